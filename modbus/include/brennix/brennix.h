@@ -1,0 +1,133 @@
+/* brennix: Modbus master library (RTU, ASCII, Daniels RTU/ASCII, Modbus TCP, modem calls).
+ *
+ * Every transaction is asynchronous: a starting call (PollMODBUS, WriteMODBUS,
+ * WriteTransparentString) returns at once, the transaction runs on a library thread, and its end
+ * is posted to the window named with HookRspNotification (message number chosen by the caller,
+ * wParam = conversation start in the debug ring, lParam = bytes sent plus received). The caller
+ * then collects the result with MODBUSResponse or ReadTransparentResponse.
+ *
+ * Windows are the message windows of the suite's platform layer: 32-bit handles, 0 = none. */
+#ifndef BRENNIX_H
+#define BRENNIX_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define BRENNIX_EXPORT __attribute__((visibility("default")))
+
+typedef uint32_t BrennixWindow;
+
+/* Result codes: 0 success, 1..255 the slave's exception code, else one of these. */
+enum {
+  MB_OK = 0,
+  MB_ERR_INVALID_ID = 256,      /* bad connection id; transparent string above 540 bytes */
+  MB_ERR_BUSY = 257,            /* a transaction is still running */
+  MB_ERR_START_ZERO = 258,      /* startRegister is 0 */
+  MB_ERR_READ_BROADCAST = 259,  /* slave 0 in a read */
+  MB_ERR_COUNT = 260,           /* count 0, above the limit, past register 65535, or too large
+                                   for the data area or the frame */
+  MB_ERR_FUNCTION = 261,        /* function code not supported */
+  MB_ERR_NO_DATA_AREA = 262,    /* connection has no data area */
+  MB_ERR_TIMEOUT = 263,         /* no complete reply in time, wrong length, unusable TCP reply */
+  MB_ERR_CHECKSUM = 265,        /* CRC or LRC mismatch */
+  MB_ERR_WRONG_SLAVE = 267,     /* reply from another slave address */
+  MB_ERR_TCP_SEND = 268,        /* TCP: request not sent whole, or transparent string too long */
+  MB_ERR_TCP_FUNCTION = 272     /* TCP: function code the TCP transport cannot write */
+};
+
+/* Framings (ConnectionRecord.framing). */
+enum { MB_FRAMING_ASCII = 0, MB_FRAMING_RTU = 1, MB_FRAMING_DANIELS_ASCII = 2,
+       MB_FRAMING_DANIELS_RTU = 3 };
+
+/* Connection events posted with the connection message (wParam). */
+enum { MB_EVENT_CALL_CONNECTED = 1, MB_EVENT_CALL_ENDED = 2, MB_EVENT_TCP_CONNECTED = 3,
+       MB_EVENT_TCP_CLOSED = 4 };
+
+#define MB_DATA_AREA_BYTES 256
+#define MB_DEBUG_RING_ENTRIES 1024
+#define MB_TRANSPARENT_MAX 540
+#define MB_CONNECTIONS 9
+
+#pragma pack(push, 1)
+typedef struct ModbusRequest {
+  uint8_t slave;          /* 0 = broadcast (writes only) */
+  uint8_t function;
+  uint16_t startRegister; /* counted from 1; the wire carries startRegister - 1 */
+  uint16_t count;
+} ModbusRequest;
+
+typedef struct SerialSettings {
+  uint32_t baudRate;
+  uint8_t parity;   /* 0 none, 1 odd, 2 even, 3 mark, 4 space */
+  uint8_t stopBits; /* 0 one, 1 one and a half, 2 two */
+  uint8_t dataBits;
+  uint8_t pad0;
+  uint32_t ctsFlow; /* bit 0: output waits for CTS */
+  uint32_t dsrFlow; /* bit 0: output waits for DSR */
+  uint8_t rtsOnDelayMs;
+  uint8_t rtsOffDelayMs;
+  uint8_t pad1[2];
+} SerialSettings;
+
+typedef struct TcpConnectParams {
+  BrennixWindow window;
+  uint32_t responseMessage;
+  uint32_t connectionMessage;
+  uint16_t framing;
+  uint8_t pad[2];
+  int32_t timeoutMs;
+} TcpConnectParams;
+
+typedef struct DialRequest {
+  char phoneNumber[52]; /* zero-terminated */
+  BrennixWindow window;
+  uint32_t connectionMessage;
+  uint16_t framing;
+  uint8_t pad[2];
+  int32_t timeoutMs;
+} DialRequest;
+#pragma pack(pop)
+
+BRENNIX_EXPORT uint16_t Get_Modbus_DLL_Revision(void); /* 0x0504 */
+
+/* Serial connects: port 1..9 ("COM<port>"), timeoutMs >= 50. Connection id 1..9, or -1. */
+BRENNIX_EXPORT int32_t ConnectRTU(int32_t port, int32_t timeoutMs, const SerialSettings* settings);
+BRENNIX_EXPORT int32_t ConnectASCII(int32_t port, int32_t timeoutMs, const SerialSettings* settings);
+BRENNIX_EXPORT int32_t ConnectDanielsRTU(int32_t port, int32_t timeoutMs,
+                                         const SerialSettings* settings);
+BRENNIX_EXPORT int32_t ConnectDanielsASCII(int32_t port, int32_t timeoutMs,
+                                           const SerialSettings* settings);
+/* Modbus TCP: IPv4 address in network byte order. Connection id, or -1. */
+BRENNIX_EXPORT int32_t ConnectTCP(uint32_t address, const TcpConnectParams* params);
+
+BRENNIX_EXPORT int32_t CloseConnection(int32_t id);
+BRENNIX_EXPORT int32_t HookRspNotification(int32_t id, BrennixWindow window, uint32_t message,
+                                           uint32_t userValue);
+
+BRENNIX_EXPORT int32_t PollMODBUS(int32_t id, const ModbusRequest* request);
+BRENNIX_EXPORT int32_t WriteMODBUS(int32_t id, const ModbusRequest* request, const void* values);
+BRENNIX_EXPORT int32_t MODBUSResponse(int32_t id, ModbusRequest* request, void* values,
+                                      uint16_t count);
+BRENNIX_EXPORT int32_t ReadDebugData(int32_t id, uint16_t* entries, int32_t start, int32_t count);
+BRENNIX_EXPORT int32_t WriteTransparentString(int32_t id, uint16_t length, const uint8_t* bytes);
+BRENNIX_EXPORT int32_t ReadTransparentResponse(int32_t id, uint16_t* length, uint8_t* buffer,
+                                               uint16_t size);
+
+/* Modem calls over data modems. */
+BRENNIX_EXPORT int32_t NumberOfLineDevices(void);
+BRENNIX_EXPORT int32_t GetLineDeviceName(int32_t device, char* buffer, uint16_t size);
+BRENNIX_EXPORT int32_t DialCall(int32_t device, const DialRequest* request);
+BRENNIX_EXPORT char* GetCallState(char* buffer, int32_t size);
+BRENNIX_EXPORT void AbortTheCall(int32_t id);
+
+/* Text for a result code ("success", "slave exception 2", "time-out", ...); never null. */
+BRENNIX_EXPORT const char* BrennixResultText(int32_t code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BRENNIX_H */

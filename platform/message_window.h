@@ -1,0 +1,62 @@
+// Message windows: 32-bit handles, unique on the machine, to which any process of the same user
+// can post (message, wParam, lParam). Each window is a datagram endpoint in the runtime folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+using WindowHandle = uint32_t;  // 0 = no window
+
+constexpr uint32_t WM_TIMER = 0x0113;
+constexpr uint32_t WM_USER = 0x0400;
+
+struct WindowMessage {
+  uint32_t message = 0;
+  uint32_t wParam = 0;
+  uint32_t lParam = 0;
+};
+
+class MessageWindow {
+ public:
+  // A new window owned by this process, reachable only by the same user. Null when the endpoint
+  // cannot be created.
+  static std::unique_ptr<MessageWindow> create();
+  ~MessageWindow();
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  WindowHandle handle() const { return handle_; }
+
+  // File descriptor that becomes readable when a message is waiting: lets a Qt event loop
+  // (QSocketNotifier) or poll() wait on the window.
+  int fd() const { return fd_; }
+
+  // Next waiting message without blocking.
+  std::optional<WindowMessage> tryGet();
+  // Next message, waiting up to timeoutMs (-1: forever). Timers set on this window are delivered
+  // here as WM_TIMER with wParam = timer id.
+  std::optional<WindowMessage> get(int timeoutMs);
+
+  // Periodic timer delivered through get(); a second call with the same id restarts it.
+  void setTimer(uint32_t timerId, int intervalMs);
+  void killTimer(uint32_t timerId);
+
+ private:
+  struct Timers;
+  MessageWindow(WindowHandle handle, int fd);
+  WindowHandle handle_;
+  int fd_;
+  std::unique_ptr<Timers> timers_;
+};
+
+// Posts a message to any live window of this user; returns at once. False when the window does
+// not exist (any more) or its queue is full.
+bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam);
+
+// True while `window` names a live window (its owner has not closed it or died).
+bool isWindow(WindowHandle window);
+
+}  // namespace platform
