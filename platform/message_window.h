@@ -1,5 +1,7 @@
 // Message windows: 32-bit handles, unique on the machine, to which any process of the same user
-// can post (message, wParam, lParam). Each window is a datagram endpoint in the runtime folder.
+// can post (message, wParam, lParam). Each window is a named pipe (FIFO) in the runtime folder:
+// a pipe queues thousands of messages, tells a dead window from a live one (no reader: ENXIO),
+// and keeps every message whole because each is one small atomic write.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +42,19 @@ class MessageWindow {
   // here as WM_TIMER with wParam = timer id.
   std::optional<WindowMessage> get(int timeoutMs);
 
-  // Periodic timer delivered through get(); a second call with the same id restarts it.
+  // Periodic timer delivered through get()/tryGet() (so also through fd()); a second call with
+  // the same id restarts it. At most one WM_TIMER per timer waits at a time, as ticks that find
+  // the previous one unread are skipped. Intervals below 10 ms are taken as 10 ms.
   void setTimer(uint32_t timerId, int intervalMs);
+  // Stops the timer; a tick of it that is already queued is not delivered.
   void killTimer(uint32_t timerId);
 
  private:
-  struct Timers;
-  MessageWindow(WindowHandle handle, int fd);
+  struct Internals;
+  MessageWindow(WindowHandle handle, int readFd, std::unique_ptr<Internals> internals);
   WindowHandle handle_;
   int fd_;
-  std::unique_ptr<Timers> timers_;
+  std::unique_ptr<Internals> internals_;
 };
 
 // Posts a message to any live window of this user; returns at once. False when the window does

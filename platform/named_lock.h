@@ -3,7 +3,9 @@
 // holder, so a process killed while holding it never leaves the others hanging.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -16,12 +18,17 @@ class NamedLock {
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;
 
-  void wait();    // blocks until the lock is free, then holds it
-  void signal();  // releases it
+  // Blocks until the lock is free, then holds it. Threads sharing one NamedLock exclude each
+  // other too, and signal() may come from another thread than the one that waited.
+  void wait();
+  void signal();  // releases it; no effect when it is free
 
  private:
   explicit NamedLock(int fd) : fd_(fd) {}
-  int fd_;
+  int fd_;  // lock file; an exclusive flock on it means "taken"
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;  // taken through this object
 };
 
 // Holds a NamedLock for one scope.

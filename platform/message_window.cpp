@@ -1,0 +1,230 @@
+#include "platform/message_window.h"
+
+#include "platform/runtime.h"
+#include "platform/timer_thread.h"
+#include "platform/unique_fd.h"
+#include "platform/window_path.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// One message on the pipe. Every record is written with a single write() of fewer than
+// PIPE_BUF bytes, so records never interleave; the magic word detects foreign bytes.
+struct Record {
+  uint32_t magic;
+  uint32_t message;
+  uint32_t wParam;
+  uint32_t lParam;
+};
+constexpr uint32_t kRecordMagic = 0x4B4D5731;
+// Ticks of this window's own timers travel under a private code and become WM_TIMER on receipt.
+constexpr uint32_t kTimerTick = 0xFFFF0000u | WM_TIMER;
+// Room for 16384 waiting messages.
+constexpr int kPipeCapacity = 256 * 1024;
+
+std::atomic<uint32_t> nextCounter{0};
+std::atomic<uint32_t> nextTemporary{0};
+
+// Writes one record without ever raising SIGPIPE in the process (the reader may vanish between
+// opening the pipe and writing to it).
+bool writeRecord(int fd, const Record& record) {
+  sigset_t pipeSignal;
+  sigset_t previousMask;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+
+  ssize_t written;
+  do {
+    written = ::write(fd, &record, sizeof record);
+  } while (written < 0 && errno == EINTR);
+
+  if (written < 0 && errno == EPIPE && !alreadyPending) {
+    const timespec noWait{};
+    sigtimedwait(&pipeSignal, nullptr, &noWait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  return written == static_cast<ssize_t>(sizeof record);
+}
+
+// Makes the FIFO under a temporary name first, so a window never appears under its real name
+// before its reader is open.
+bool makeTemporaryPipe(const std::string& path, UniqueFd& readFd, UniqueFd& keepAliveFd) {
+  unlink(path.c_str());
+  if (mkfifo(path.c_str(), 0600) != 0) return false;
+  if (chmod(path.c_str(), 0600) == 0) {
+    readFd = UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // The owner keeps a writer open too: without one, poll() would report a hang-up after the
+    // last poster closed its end and the reader would spin.
+    if (readFd.valid()) {
+      keepAliveFd = UniqueFd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+  }
+  if (!keepAliveFd.valid()) {
+    readFd.reset();
+    unlink(path.c_str());
+    return false;
+  }
+  fcntl(readFd.get(), F_SETPIPE_SZ, kPipeCapacity);  // the default 64 KiB serves as well
+  return true;
+}
+
+// Links the temporary pipe to a free handle name of this process; 0 when none is free.
+WindowHandle publish(const std::string& temporaryPath) {
+  const uint32_t base = static_cast<uint32_t>(getpid()) << window_path::kCounterBits;
+  for (uint32_t attempt = 0; attempt <= window_path::kCounterMask; ++attempt) {
+    const WindowHandle handle = base | (nextCounter++ & window_path::kCounterMask);
+    if (handle == 0) continue;
+    const std::string path = window_path::endpointPath(handle);
+    if (link(temporaryPath.c_str(), path.c_str()) == 0) return handle;
+    if (errno != EEXIST) return 0;
+    // The name is taken: by a live window of ours, or left behind by a dead process that had
+    // our pid. Only this process makes names with its pid, so a stale one may be replaced.
+    window_path::Endpoint state = window_path::Endpoint::Missing;
+    const UniqueFd live(window_path::openForWriting(path, state));
+    if (live.valid()) continue;
+    if (unlink(path.c_str()) == 0 && link(temporaryPath.c_str(), path.c_str()) == 0) return handle;
+  }
+  return 0;
+}
+
+bool sameFile(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Reads what is left in the pipe after foreign bytes broke the record boundaries.
+void discardWaiting(int fd) {
+  std::array<char, 4096> sink{};
+  while (::read(fd, sink.data(), sink.size()) > 0) {
+  }
+}
+
+int remainingMs(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+struct MessageWindow::Internals {
+  explicit Internals(UniqueFd writeFd)
+      : keepAliveFd(std::move(writeFd)), timers([this](uint32_t id, uint32_t generation) {
+          return writeRecord(keepAliveFd.get(), Record{kRecordMagic, kTimerTick, id, generation});
+        }) {}
+
+  // Declared in this order so that the timer thread stops before the descriptor it writes to
+  // is closed.
+  UniqueFd keepAliveFd;
+  TimerThread timers;
+};
+
+std::unique_ptr<MessageWindow> MessageWindow::create() {
+  const std::string dir = window_path::windowsDir();
+  if (!ensurePrivateDir(dir)) return nullptr;
+  window_path::sweepStale(dir);
+
+  const std::string temporaryPath =
+      dir + "/.new-" + std::to_string(getpid()) + "-" + std::to_string(nextTemporary++);
+  UniqueFd readFd;
+  UniqueFd keepAliveFd;
+  if (!makeTemporaryPipe(temporaryPath, readFd, keepAliveFd)) return nullptr;
+  const WindowHandle handle = publish(temporaryPath);
+  unlink(temporaryPath.c_str());
+  if (handle == 0) return nullptr;
+  auto internals = std::make_unique<Internals>(std::move(keepAliveFd));
+  return std::unique_ptr<MessageWindow>(
+      new MessageWindow(handle, readFd.release(), std::move(internals)));
+}
+
+MessageWindow::MessageWindow(WindowHandle handle, int readFd, std::unique_ptr<Internals> internals)
+    : handle_(handle), fd_(readFd), internals_(std::move(internals)) {}
+
+MessageWindow::~MessageWindow() {
+  internals_.reset();
+  // Remove the name unless a newer window already took it over.
+  const std::string path = window_path::endpointPath(handle_);
+  if (sameFile(path, fd_)) unlink(path.c_str());
+  close(fd_);
+}
+
+std::optional<WindowMessage> MessageWindow::tryGet() {
+  for (;;) {
+    Record record{};
+    const ssize_t got = ::read(fd_, &record, sizeof record);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    if (got != static_cast<ssize_t>(sizeof record) || record.magic != kRecordMagic) {
+      discardWaiting(fd_);
+      return std::nullopt;
+    }
+    if (record.message != kTimerTick) {
+      return WindowMessage{record.message, record.wParam, record.lParam};
+    }
+    if (internals_->timers.takeTick(record.wParam, record.lParam)) {
+      return WindowMessage{WM_TIMER, record.wParam, 0};
+    }
+    // A tick of a timer killed or restarted since: dropped.
+  }
+}
+
+std::optional<WindowMessage> MessageWindow::get(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (auto message = tryGet()) return message;
+    const int waitMs = timeoutMs < 0 ? -1 : remainingMs(deadline);
+    pollfd watch{fd_, POLLIN, 0};
+    const int ready = poll(&watch, 1, waitMs);
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready == 0) return tryGet();
+  }
+}
+
+void MessageWindow::setTimer(uint32_t timerId, int intervalMs) {
+  internals_->timers.set(timerId, intervalMs);
+}
+
+void MessageWindow::killTimer(uint32_t timerId) { internals_->timers.kill(timerId); }
+
+bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+  if (window == 0) return false;
+  const std::string path = window_path::endpointPath(window);
+  window_path::Endpoint state = window_path::Endpoint::Missing;
+  const UniqueFd fd(window_path::openForWriting(path, state));
+  if (!fd.valid()) {
+    if (state == window_path::Endpoint::Stale) window_path::removeIfOwnerGone(path, window);
+    return false;
+  }
+  return writeRecord(fd.get(), Record{kRecordMagic, message, wParam, lParam});
+}
+
+bool isWindow(WindowHandle window) {
+  if (window == 0) return false;
+  const std::string path = window_path::endpointPath(window);
+  window_path::Endpoint state = window_path::Endpoint::Missing;
+  const UniqueFd fd(window_path::openForWriting(path, state));
+  if (!fd.valid() && state == window_path::Endpoint::Stale) {
+    window_path::removeIfOwnerGone(path, window);
+  }
+  return fd.valid();
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/window_path.h"
+
+#include "platform/runtime.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::window_path {
+namespace {
+
+bool processGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Parses an endpoint name ("123456") into its handle; false for any other entry.
+bool parseHandle(const char* name, uint32_t& handle) {
+  if (name[0] < '0' || name[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(name, &end, 10);
+  if (errno != 0 || *end != '\0' || value == 0 || value > UINT32_MAX) return false;
+  handle = static_cast<uint32_t>(value);
+  return true;
+}
+
+// Half-made endpoints are named ".new-<pid>-<n>".
+bool parseTemporaryOwner(const char* name, pid_t& pid) {
+  static constexpr char kPrefix[] = ".new-";
+  for (size_t i = 0; i + 1 < sizeof kPrefix; ++i) {
+    if (name[i] != kPrefix[i]) return false;
+  }
+  char* end = nullptr;
+  const long value = std::strtol(name + sizeof kPrefix - 1, &end, 10);
+  if (*end != '-' || value <= 0) return false;
+  pid = static_cast<pid_t>(value);
+  return true;
+}
+
+}  // namespace
+
+std::string windowsDir() { return runtimeDir() + "/windows"; }
+
+std::string endpointPath(uint32_t handle) { return windowsDir() + "/" + std::to_string(handle); }
+
+int openForWriting(const std::string& path, Endpoint& state) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    state = errno == ENXIO ? Endpoint::Stale : Endpoint::Missing;
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
+    close(fd);
+    state = Endpoint::Missing;
+    return -1;
+  }
+  state = Endpoint::Live;
+  return fd;
+}
+
+void removeIfOwnerGone(const std::string& path, uint32_t handle) {
+  if (processGone(ownerPid(handle))) unlink(path.c_str());
+}
+
+void sweepStale(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string path = dir + "/" + entry->d_name;
+    uint32_t handle = 0;
+    pid_t pid = 0;
+    if (parseHandle(entry->d_name, handle)) {
+      Endpoint state = Endpoint::Missing;
+      const int fd = openForWriting(path, state);
+      if (fd >= 0) {
+        close(fd);
+      } else if (state == Endpoint::Stale) {
+        removeIfOwnerGone(path, handle);
+      }
+    } else if (parseTemporaryOwner(entry->d_name, pid) && processGone(pid)) {
+      unlink(path.c_str());
+    }
+  }
+  closedir(listing);
+}
+
+}  // namespace platform::window_path

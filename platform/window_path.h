@@ -1,0 +1,36 @@
+// Naming and liveness of message-window endpoints (internal to the platform library).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform::window_path {
+
+// A handle carries its owner's process id in the high 22 bits and a per-process counter in the
+// low 10 bits, so two live processes never pick the same handle.
+constexpr unsigned kCounterBits = 10;
+constexpr uint32_t kCounterMask = (1u << kCounterBits) - 1;
+
+inline pid_t ownerPid(uint32_t handle) { return static_cast<pid_t>(handle >> kCounterBits); }
+
+// <runtimeDir>/windows
+std::string windowsDir();
+// <runtimeDir>/windows/<handle in decimal>
+std::string endpointPath(uint32_t handle);
+
+enum class Endpoint { Live, Stale, Missing };
+
+// Opens the endpoint for writing without blocking. Returns the descriptor (>= 0) for a live
+// window; otherwise -1 with `state` telling whether the file is stale (no reader) or missing.
+int openForWriting(const std::string& path, Endpoint& state);
+
+// Removes a stale endpoint file when the process that owned it is gone; a live owner with the
+// same pid replaces the file itself when it makes a window of that handle.
+void removeIfOwnerGone(const std::string& path, uint32_t handle);
+
+// Removes every stale endpoint (and half-made one) left by processes that died.
+void sweepStale(const std::string& dir);
+
+}  // namespace platform::window_path
