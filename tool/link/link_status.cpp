@@ -1,0 +1,80 @@
+#include "tool/link/link_status.h"
+
+#include "control/ostrel.h"
+#include "tool/model/form1_model.h"
+
+namespace {
+
+constexpr int16_t kSlaveTimeout = 263;
+constexpr int kStartCountdown = 4;
+// The heading of the help text after its leading tab, with the CR that ends it.
+constexpr int kHeadingStart = 1;
+constexpr int kHeadingLength = 22;
+
+}  // namespace
+
+LinkStatus LinkStatusFor(int16_t code) {
+  if (code == 0) return {true, QStringLiteral("OK"), false};
+  if (code < 255) return {true, QStringLiteral("Slave Device Exception Response"), false};
+  if (code == kSlaveTimeout) return {true, QStringLiteral("Slave Device Timeout"), true};
+  if (code < 300) return {true, QStringLiteral("CRC Error in Slave Response"), true};
+  switch (code) {
+    case 301: return {true, QStringLiteral("OCX Failure"), true};
+    case 302: return {true, QStringLiteral("Modbus Msg Overrun"), false};
+    case 303: return {true, QStringLiteral("Invalid Data Length"), false};
+    case 304: return {true, QStringLiteral("Invalid Point Address"), false};
+    case 305: return {true, QStringLiteral("Invalid Serial Port"), true};
+    case 306: return {true, QStringLiteral("Invalid Node Address"), false};
+    case 307: return {true, QStringLiteral("Invalid Data Index"), false};
+    default: return {};  // 300 and 308 and above: nothing is shown
+  }
+}
+
+QString CommErrorHelpText() {
+  return QStringLiteral(
+      "\tCommunications Error.\r\n"
+      "\r\n"
+      "\tIs the serial cable connected?\r\n"
+      "\tIs the serial cable wired correctly?\r\n"
+      "\tIs the correct COMM Port selected?\r\n"
+      "\tIs the TLV powered?");
+}
+
+void ShowCommErrorHelp(Form1Model& f) {
+  f.RichTextBox1.text = CommErrorHelpText();
+  f.RichTextBox1.emphasisStart = kHeadingStart;
+  f.RichTextBox1.emphasisLength = kHeadingLength;
+  f.OkCountdown = kStartCountdown;
+  f.ErrorCountdown = 0;
+  f.RichTextBox1.visible = true;
+  f.markChanged();
+}
+
+void show_status(Form1Model& f) {
+  if (f.Ostrel1 == nullptr) return;
+  int16_t code = f.Ostrel1->resultCode();
+  if (f.Ostrel1->errorCode() != 0) code = f.Ostrel1->errorCode();
+
+  const LinkStatus status = LinkStatusFor(code);
+  if (!status.shown) return;
+  f.statusBarText = status.text + QLatin1Char(' ') + QString::number(code);
+
+  if (code == 0) {
+    if (f.OkCountdown == 1) {
+      f.RichTextBox1.visible = false;
+      f.ErrorCountdown = kStartCountdown;
+      f.OkCountdown = 0;
+    } else if (f.OkCountdown > 1) {
+      --f.OkCountdown;
+    }
+  } else if (status.linkError) {
+    if (f.btnViewChartToggle[0].visible) {
+      if (!f.RichTextBox1.visible) ShowCommErrorHelp(f);
+    } else if (f.ErrorCountdown == 1) {
+      if (!f.RichTextBox1.visible) ShowCommErrorHelp(f);
+    } else if (f.ErrorCountdown > 1) {
+      --f.ErrorCountdown;
+    }
+  }
+  f.markChanged();
+}

@@ -1,0 +1,27 @@
+// The link result of the last transaction on the status bar, and the communications-error help
+// box that repeated link errors bring up.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class Form1Model;
+
+struct LinkStatus {
+  bool shown = false;      // false: the code changes nothing on the screen
+  QString text;
+  bool linkError = false;  // counts towards the help box
+};
+
+// The status text of a result code (the control's 16-bit code, read as signed).
+LinkStatus LinkStatusFor(int16_t code);
+
+// Shows the result of the last transaction: "<text> <code>" on the status bar, then the help box
+// countdowns.
+void show_status(Form1Model& f);
+
+// Fills RichTextBox1 with the communications help and shows it.
+void ShowCommErrorHelp(Form1Model& f);
+
+// The help text (lines joined by CR LF; the heading line is emphasised).
+QString CommErrorHelpText();

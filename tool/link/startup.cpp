@@ -1,0 +1,117 @@
+#include "tool/link/startup.h"
+
+#include <QDir>
+
+#include "control/ostrel.h"
+#include "control/serial.h"
+#include "tool/link/comm_port_file.h"
+#include "tool/model/form1_model.h"
+#include "tool/model/governor_config.h"
+#include "tool/ui/parameter_view.h"
+
+namespace {
+
+constexpr int16_t kFirstPort = 1;
+constexpr int16_t kLastPort = 4;
+constexpr int16_t kStartCountdown = 4;
+constexpr int16_t kStartChartSpan = 2000;
+
+void CheckPortMenu(Form1Model& f, int16_t port) {
+  for (ControlState& item : f.mnuPortCom) item.checked = false;
+  if (port >= kFirstPort && port <= kLastPort) f.mnuPortComItem(port).checked = true;
+}
+
+// The fixed line settings of the governor link: 9600 baud, 8 data bits, no parity, one stop
+// bit, RTU, 1000 ms time-out, no flow control.
+void ApplySerialSettings(Serial& serial, int16_t port) {
+  serial.BaudCode = 5;
+  serial.DataBits = 8;
+  serial.DtrDsrFlow = false;
+  serial.ParityCode = 2;
+  serial.Port = port;
+  serial.StopBitsCode = 0;
+  serial.RtsOnDelayMs = 0;
+  serial.RtsOffDelayMs = 0;
+  serial.RtsCtsFlow = false;
+  serial.ProtocolCode = 2;
+  serial.TimeoutMs = 1000;
+  serial.Open();
+}
+
+void PortChosen(Form1Model& f, int16_t port) {
+  f.selectedPort = port;
+  ApplyCommPort(f, f.selectedPort);
+}
+
+}  // namespace
+
+void ApplyCommPort(Form1Model& f, int16_t& port) {
+  f.Timer1.stop();
+  QString error;
+  if (!WriteCommPortFile(f.commPortDir, port, error)) {
+    f.Timer1.start();
+    f.MsgBox(error);
+    f.markChanged();
+    return;
+  }
+  if (f.Serial1 == nullptr || f.Ostrel1 == nullptr) {
+    f.Timer1.start();
+    f.MsgBox(QStringLiteral("The governor link is not available."));
+    f.markChanged();
+    return;
+  }
+  ApplySerialSettings(*f.Serial1, port);
+  f.Ostrel1->setNode(1);
+  f.Ostrel1->setPort(port);
+  f.Ostrel1->setErrorCode(0);
+  CheckPortMenu(f, port);
+  f.Timer1.start();
+  f.markChanged();
+}
+
+void Form_Load(Form1Model& f) {
+  f.Timer1.stop();
+  f.configMissing = false;
+  f.writeVerifyPending = false;
+  f.configLoaded = false;
+  f.caption = f.appTitle + QStringLiteral(" Version ") + f.appVersion;
+  f.ErrorCountdown = kStartCountdown;
+  f.OkCountdown = kStartCountdown;
+  f.mpuFileName = QDir(f.appDir).filePath(QStringLiteral("MPU_DATA00.CSV"));
+  f.txt_filename_mpu_data.text = f.mpuFileName;
+
+  f.selectedPort = ReadCommPortFile(f.commPortDir);
+  CheckPortMenu(f, f.selectedPort);
+  ApplyCommPort(f, f.selectedPort);
+  if (f.Ostrel1 != nullptr) f.Ostrel1->Connect(false);
+
+  f.paramCount = 0;
+  f.transmitRing.ResetToIdentification();
+  ShowParameterView(f);
+  f.firstLayout = true;
+  LoadGovernorConfiguration(f);
+
+  f.chartHorizontalSpan = kStartChartSpan;
+  f.mpuLoggingOn = false;
+  f.barWriteAll.value = 0;
+  f.mpuSamplesTotal = 0;
+  f.mpuLinesInFile = 0;
+  f.Timer1.start();
+  f.markChanged();
+}
+
+void mnuPortCom1_Click(Form1Model& f) { PortChosen(f, 1); }
+void mnuPortCom2_Click(Form1Model& f) { PortChosen(f, 2); }
+void mnuPortCom3_Click(Form1Model& f) { PortChosen(f, 3); }
+void mnuPortCom4_Click(Form1Model& f) { PortChosen(f, 4); }
+
+void Form_Unload(Form1Model& f) {
+  f.mpuLoggingOn = false;
+  if (f.Ostrel1 != nullptr) f.Ostrel1->Disconnect();
+}
+
+void mnuFileExit_Click(Form1Model& f) {
+  f.mpuLoggingOn = false;
+  f.exitRequested = true;
+  emit f.exitProgram();
+}

@@ -1,0 +1,164 @@
+// Everything the main window knows and shows, as plain state: the hidden identification boxes,
+// the parameter model, the request queue, the three grids and the state of the controls. The
+// tool's routines (tool/link, tool/model, tool/ui) work on it; the Qt window is a view over it
+// and refreshes on changed().
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "tool/link/transmit_ring.h"
+#include "tool/model/control_state.h"
+#include "tool/ui/flex_grid.h"
+
+class Ostrel;
+class Serial;
+
+class Form1Model : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxParams = 40;      // setup parameters the table holds
+  static constexpr int kMaxMonitored = 17;   // status rows the status view holds
+  static constexpr int kTuningRows = 20;
+  static constexpr int kRpmBoxes = 20;
+  static constexpr int kTimerIntervalMs = 300;
+  static constexpr int kRequestCodes = 14;   // request codes 0..13
+
+  explicit Form1Model(QObject* parent = nullptr);
+
+  // --- Outside world -------------------------------------------------------------------------
+  // The link controls; not owned. Routines that need them do nothing while they are missing.
+  Ostrel* Ostrel1 = nullptr;
+  Serial* Serial1 = nullptr;
+  // Plain OK message boxes go through here (the window shows them, tests record them).
+  std::function<void(const QString&)> messageBox;
+  void MsgBox(const QString& text);
+  // Folder of the program (database, help files, speed log); defaults to the program's folder.
+  QString appDir;
+  // Folder of "CommPort.txt"; empty means the process's current directory.
+  QString commPortDir;
+  // The configuration database; empty means "KELMORA_CONFIG_ver2.mdb" in appDir.
+  QString configDatabasePath;
+  QString appTitle;
+  QString appVersion;  // "major.minor.revision"
+  QString caption;     // window caption
+
+  // The 300 ms scheduler tick. The tick routine connects to its timeout().
+  QTimer Timer1;
+
+  // Tells the view to refresh; several calls within one event turn give one changed().
+  void markChanged();
+
+  // --- Identification (decimal text, as the governor reported it) ---------------------------
+  QString txtrd_model_num;
+  QString txtrd_version_num;  // software number
+  QString txtrd_hardware_num;
+  QString txtrd_setup_parms;
+  QString txtrd_monitored_parms;
+  QString txtrd_menu_parms;
+  QString txtrd_config_parms;
+  QString governorKey;  // nine digits: model, hardware, software
+
+  // --- Parameter model -----------------------------------------------------------------------
+  int16_t paramCount = 0;
+  int16_t monitoredCount = 0;
+  std::array<bool, kMaxParams + 1> paramPresent{};
+  std::array<bool, kTuningRows + 1> tuningRowInUse{};
+  std::array<int16_t, kTuningRows + 1> tuningList{};  // 1-based parameter numbers, 0 = empty
+  std::array<int16_t, kRpmBoxes + 1> rpmList{};       // 1-based parameter numbers, 0 = none
+  std::array<double, kMaxMonitored + 1> statusLow{};
+  std::array<double, kMaxMonitored + 1> statusHigh{};
+  std::array<int16_t, kMaxMonitored + 1> statusFormat{};
+  std::array<QString, kMaxMonitored + 1> statusUnits;
+  bool configLoaded = false;
+  bool configMissing = false;
+  bool firstLayout = false;
+  bool minMaxShown = true;
+  QString currentValueText;  // result of GetParamValueText
+
+  // --- Link and requests ---------------------------------------------------------------------
+  int16_t selectedPort = 1;
+  TransmitRing transmitRing;
+  int16_t RequestState = 0;  // code of the outstanding request, 0 = none
+  int16_t RequestArg = 0;
+  int16_t WaitTicks = 0;
+  int16_t editedParamIndex = 0;
+  int16_t ErrorCountdown = 4;
+  int16_t OkCountdown = 4;
+  bool writeVerifyPending = false;
+  bool writeAllActive = false;
+  bool autoReadOn = false;
+  bool blinkToggle = false;
+  // What ReadDone does for each request code (2..11 and 13 are run; the rest are ignored).
+  // Code 13 puts the function code into txtFunctionCode; the others are filled by the routines
+  // that read the governor.
+  std::array<std::function<void()>, kRequestCodes> readContinuation;
+
+  // --- Grids ---------------------------------------------------------------------------------
+  FlexGrid MSFlexGrid1;  // parameter table
+  FlexGrid MSFlexGrid2;  // status view
+  FlexGrid MSFlexGrid3;  // tuning view
+
+  // --- Controls ------------------------------------------------------------------------------
+  ControlState Label1;
+  ControlState Label8;
+  ControlState Label9;
+  ControlState Label10;
+  CheckBoxState Check1;
+  std::array<TextBoxState, kRpmBoxes> txt_rpm;
+  TextBoxState txtFunctionCode;
+  TextBoxState txt_filename_mpu_data;
+  QString statusBarText;
+  RichTextState RichTextBox1;
+  ProgressBarState barWriteAll;
+  ShapeState Shape1;  // monitoring lamp
+
+  ControlState cmdReadAll;
+  ControlState cmdWriteAll;
+  ControlState Command1;  // "View Status" / "View Min/Max"
+  ControlState cmdStartStopMonitoring;
+  std::array<ControlState, 2> btnViewChartToggle;
+
+  ControlState mnuFile;
+  ControlState mnuFileOpen;
+  ControlState mnuFileSave;
+  ControlState mnuFileConvert;
+  ControlState mnuFilePrint;
+  ControlState mnuFileExit;
+  ControlState mnuView;
+  ControlState mnuViewParameters;
+  ControlState mnuViewRecorder;
+  ControlState mnuPort;
+  std::array<ControlState, 4> mnuPortCom;  // mnuPortCom1 .. mnuPortCom4
+  ControlState& mnuPortComItem(int port) { return mnuPortCom[static_cast<size_t>(port - 1)]; }
+
+  FrameState frmParmSetup;
+  FrameState frmParmView;
+  FrameState frmReadWriteAll;
+  FrameState frmTuning;
+  FrameState frmChartRecorder;
+  FrameState frmSaveData;
+
+  // --- Chart and speed log start state ------------------------------------------------------
+  QString mpuFileName;
+  bool mpuLoggingOn = false;
+  int32_t mpuSamplesTotal = 0;
+  int32_t mpuLinesInFile = 0;
+  int16_t chartHorizontalSpan = 2000;
+
+  // Set by mnuFileExit_Click: the program is to end now (the window closes without unloading).
+  bool exitRequested = false;
+
+ signals:
+  void changed();
+  // mnuFileExit_Click: end the program at once.
+  void exitProgram();
+
+ private:
+  bool changePending_ = false;
+};
