@@ -1,0 +1,33 @@
+// The simulator's control channel: one command line in, one answer line out.
+//   get <register> [count]         -> "ok v1 v2 ..."
+//   set <register> <value>...      -> "ok"   (no limit checks; live registers stay pinned)
+//   model current|basic|7710|7630  -> "ok model <name>"  (another governor plugged in)
+//   fault none|silent|late|badcrc|exception <code>|wrongslave -> "ok fault ..."
+//   quit                           -> "ok bye"
+// Failures answer "err <reason>".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sim/fault.h"
+#include "sim/governor.h"
+
+namespace sim {
+
+struct ControlAnswer {
+  std::string text;
+  bool quit = false;
+};
+
+class Control {
+ public:
+  Control(Governor& governor, Fault& fault) : governor_(governor), fault_(fault) {}
+  ControlAnswer execute(std::string_view line, Clock::time_point now);
+
+ private:
+  Governor& governor_;
+  Fault& fault_;
+};
+
+}  // namespace sim

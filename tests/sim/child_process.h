@@ -1,0 +1,58 @@
+// A helper program run by a test: its stdin and stdout are pipes, it dies with the test process
+// (parent-death signal), and it is killed if it does not stop when asked.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ChildProcess {
+ public:
+  // Starts argv[0] with the given arguments. Null with `error` set on failure.
+  static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv,
+                                             std::string& error);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool writeLine(const std::string& line);
+  // Next stdout line, or nothing when the time-out passes or the output ends.
+  std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+  void closeStdin();
+  // Exit status once the child has ended within `timeout`; after that it is killed and the
+  // result is nothing.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  void signal(int signo);
+
+ private:
+  ChildProcess(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out) {}
+  pid_t pid_;
+  int in_;
+  int out_;
+  std::string buffer_;
+  std::optional<int> exitStatus_;
+};
+
+// A private folder for one test: KELMORA_COM_DIR and KELMORA_RUNTIME_DIR point into it while it
+// lives (so parallel tests never share COM ports, windows or shared memory).
+class PrivateDirs {
+ public:
+  PrivateDirs();
+  ~PrivateDirs();
+  PrivateDirs(const PrivateDirs&) = delete;
+  PrivateDirs& operator=(const PrivateDirs&) = delete;
+  const std::string& root() const { return root_; }
+  std::string comDir() const { return root_ + "/com"; }
+
+ private:
+  std::string root_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,355 @@
+// governor-sim as a separate process, checked from the outside with an independent Modbus RTU
+// client (libmodbus) on the published COM port.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <modbus.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "sim_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::PrivateDirs;
+using testsupport::SimProcess;
+using Clock = std::chrono::steady_clock;
+
+// A libmodbus RTU master on a COM port of the private folder.
+class Client {
+ public:
+  Client(const std::string& device, int slave, std::chrono::milliseconds timeout) {
+    ctx_ = modbus_new_rtu(device.c_str(), 19200, 'N', 8, 1);
+    if (!ctx_) return;
+    modbus_set_slave(ctx_, slave);
+    const auto ms = timeout.count();
+    modbus_set_response_timeout(ctx_, static_cast<uint32_t>(ms / 1000),
+                                static_cast<uint32_t>(ms % 1000 * 1000));
+    connected_ = modbus_connect(ctx_) == 0;
+  }
+  ~Client() {
+    if (!ctx_) return;
+    if (connected_) modbus_close(ctx_);
+    modbus_free(ctx_);
+  }
+  bool connected() const { return connected_; }
+  modbus_t* ctx() { return ctx_; }
+
+  // Holding registers by their five-digit number; on failure the errno of libmodbus.
+  struct Result {
+    std::vector<uint16_t> values;
+    int error = 0;
+  };
+  Result read(int reg, int count) {
+    Result r;
+    r.values.resize(static_cast<std::size_t>(count));
+    if (modbus_read_registers(ctx_, reg - 40001, count, r.values.data()) != count) {
+      r.error = errno;
+      r.values.clear();
+    }
+    return r;
+  }
+  int write(int reg, std::vector<uint16_t> values) {
+    const int rc = values.size() == 1
+                       ? modbus_write_register(ctx_, reg - 40001, values[0])
+                       : modbus_write_registers(ctx_, reg - 40001, static_cast<int>(values.size()),
+                                                values.data());
+    return rc < 0 ? errno : 0;
+  }
+
+ private:
+  modbus_t* ctx_ = nullptr;
+  bool connected_ = false;
+};
+
+class SimPeer : public ::testing::Test {
+ protected:
+  void startSim(std::vector<std::string> args = {}) {
+    std::string error;
+    sim_ = SimProcess::start(args, error);
+    ASSERT_TRUE(sim_) << error;
+  }
+  std::string comPath(const std::string& name = "COM1") const { return dirs_.comDir() + "/" + name; }
+  std::unique_ptr<Client> connect(int slave = 1, std::chrono::milliseconds timeout = 2000ms) {
+    auto client = std::make_unique<Client>(comPath(), slave, timeout);
+    EXPECT_TRUE(client->connected());
+    return client;
+  }
+
+  PrivateDirs dirs_;
+  std::unique_ptr<SimProcess> sim_;
+};
+
+constexpr int kIllegalAddress = EMBXILADD;
+constexpr int kIllegalValue = EMBXILVAL;
+
+TEST_F(SimPeer, PublishesItsPortAndRemovesItAtEndOfInput) {
+  startSim();
+  EXPECT_EQ(sim_->comName(), "COM1");
+  EXPECT_EQ(std::filesystem::read_symlink(comPath()).string(), sim_->device());
+  EXPECT_EQ(sim_->stop(), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(comPath())));
+}
+
+TEST_F(SimPeer, StopsCleanlyOnTerminateAndHonoursThePortOption) {
+  startSim({"--port", "3", "--baud", "9600"});
+  EXPECT_EQ(sim_->comName(), "COM3");
+  ASSERT_TRUE(std::filesystem::is_symlink(comPath("COM3")));
+  sim_->process().signal(SIGTERM);
+  EXPECT_EQ(sim_->process().wait(10s), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(comPath("COM3"))));
+}
+
+TEST_F(SimPeer, RefusesBadOptionsAndASecondSimulatorOnTheSamePort) {
+  startSim();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--port", "1"}, {"--port", "10"}, {"--model", "9999"}, {"--bogus"}}) {
+    std::string error;
+    EXPECT_FALSE(SimProcess::start(args, error)) << args[0];
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(comPath()).string(), sim_->device());
+  auto client = connect();
+  EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400});
+}
+
+struct ModelCase {
+  const char* model;
+  int firstRegister;
+  std::vector<uint16_t> expected;  // empty: the read is refused with illegal address
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.model << " at " << c.firstRegister; }
+
+class SimModels : public SimPeer, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(SimModels, IdentifyAsTheToolExpects) {
+  const ModelCase& c = GetParam();
+  startSim({"--model", c.model});
+  auto client = connect();
+  const auto count = c.expected.empty() ? 1 : static_cast<int>(c.expected.size());
+  const auto result = client->read(c.firstRegister, count);
+  if (c.expected.empty()) {
+    EXPECT_EQ(result.error, kIllegalAddress) << modbus_strerror(result.error);
+  } else {
+    EXPECT_EQ(result.values, c.expected) << modbus_strerror(result.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, SimModels,
+    ::testing::Values(ModelCase{"current", 40901, {8400, 23, 17, 40, 30}},
+                      ModelCase{"current", 40906, {6, 12}},
+                      ModelCase{"current", 40701, {12}},
+                      ModelCase{"basic", 40901, {5200, 12, 12, 24, 18}},
+                      ModelCase{"basic", 40906, {}},
+                      ModelCase{"7710", 40021, {400, 5, 1, 1}},
+                      ModelCase{"7710", 40025, {3}},
+                      ModelCase{"7710", 40901, {}},
+                      ModelCase{"7710", 40301, {}},
+                      ModelCase{"7630", 40021, {300, 5, 1, 1}},
+                      ModelCase{"7630", 40002, {1025, 1025}},
+                      ModelCase{"7630", 40901, {}}),
+    [](const auto& param_info) {
+      return std::string("model_") + param_info.param.model + "_" + std::to_string(param_info.param.firstRegister);
+    });
+
+TEST_F(SimPeer, WritesOutsideTheLimitsAreRefusedAndGoodOnesStick) {
+  startSim();
+  auto client = connect();
+  const auto limits = client->read(40401, 1).values;  // minimum of parameter 1
+  const auto maximum = client->read(40501, 1).values;
+  ASSERT_EQ(limits.size(), 1u);
+  ASSERT_EQ(maximum.size(), 1u);
+  EXPECT_EQ(client->write(40001, {static_cast<uint16_t>(maximum[0] + 1)}), kIllegalValue);
+  EXPECT_EQ(client->write(40001, {static_cast<uint16_t>(limits[0] - 1)}), kIllegalValue);
+  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{3000});
+  EXPECT_EQ(client->write(40001, {2500}), 0);
+  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{2500});
+  EXPECT_EQ(sim_->command("get 40001"), "ok 2500");
+  // A block write with one bad value writes nothing.
+  EXPECT_EQ(client->write(40004, {40, 101}), kIllegalValue);
+  EXPECT_EQ(client->read(40004, 2).values, (std::vector<uint16_t>{30, 20}));
+  EXPECT_EQ(client->write(40004, {40, 25}), 0);
+  EXPECT_EQ(client->read(40004, 2).values, (std::vector<uint16_t>{40, 25}));
+  // Read-only and absent registers.
+  EXPECT_EQ(client->write(40901, {1}), kIllegalAddress);
+  EXPECT_EQ(client->write(40041, {1}), kIllegalAddress);
+  EXPECT_EQ(client->read(40041, 1).error, kIllegalAddress);
+  // libmodbus will not ask for 126 registers; send the frame raw.
+  const uint8_t tooMany[] = {1, 3, 0, 0, 0, 126};
+  ASSERT_GT(modbus_send_raw_request(client->ctx(), tooMany, sizeof tooMany), 0);
+  uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
+  ASSERT_EQ(modbus_receive_confirmation(client->ctx(), reply), 5);
+  EXPECT_EQ(reply[1], 0x83);
+  EXPECT_EQ(reply[2], 3);
+}
+
+TEST_F(SimPeer, SilentFaultTimesOutUntilCleared) {
+  startSim();
+  auto client = connect(1, 300ms);
+  EXPECT_EQ(sim_->command("fault silent"), "ok fault silent");
+  EXPECT_EQ(client->read(40901, 1).error, ETIMEDOUT);
+  EXPECT_EQ(client->write(40001, {2000}), ETIMEDOUT);
+  EXPECT_EQ(sim_->command("fault none"), "ok fault none");
+  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{3000}) << "a silent governor ignores writes";
+}
+
+TEST_F(SimPeer, ExceptionFaultAnswersEveryRequestWithTheCode) {
+  startSim();
+  auto client = connect();
+  EXPECT_EQ(sim_->command("fault exception 4"), "ok fault exception 4");
+  EXPECT_EQ(client->read(40901, 5).error, EMBXSFAIL);
+  EXPECT_EQ(client->write(40001, {2000}), EMBXSFAIL);
+  EXPECT_EQ(sim_->command("get 40001"), "ok 3000");
+}
+
+TEST_F(SimPeer, BadCrcAndWrongSlaveFaultsSpoilTheReply) {
+  startSim();
+  auto client = connect();
+  EXPECT_EQ(sim_->command("fault badcrc"), "ok fault badcrc");
+  EXPECT_EQ(client->read(40901, 5).error, EMBBADCRC);
+  modbus_flush(client->ctx());
+  EXPECT_EQ(sim_->command("fault wrongslave"), "ok fault wrongslave");
+  EXPECT_EQ(client->read(40901, 5).error, EMBBADSLAVE);
+  modbus_flush(client->ctx());
+  EXPECT_EQ(sim_->command("fault none"), "ok fault none");
+  EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400});
+}
+
+TEST_F(SimPeer, LateFaultDelaysTheReply) {
+  startSim({"--late-ms", "400"});
+  EXPECT_EQ(sim_->command("fault late"), "ok fault late");
+  {
+    auto patient = connect(1, 5000ms);
+    const auto start = Clock::now();
+    EXPECT_EQ(patient->read(40901, 1).values, std::vector<uint16_t>{8400});
+    EXPECT_GE(Clock::now() - start, 350ms);
+  }
+  auto hasty = connect(1, 100ms);
+  EXPECT_EQ(hasty->read(40901, 1).error, ETIMEDOUT);
+  EXPECT_EQ(sim_->command("fault none"), "ok fault none");
+  std::this_thread::sleep_for(600ms);  // let the late reply land, then drop it
+  modbus_flush(hasty->ctx());
+  EXPECT_EQ(hasty->read(40901, 1).values, std::vector<uint16_t>{8400});
+}
+
+TEST_F(SimPeer, ModelSwapsInPlaceUnderAConnectedClient) {
+  startSim();
+  auto client = connect();
+  EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400});
+  EXPECT_EQ(sim_->command("model 7710"), "ok model 7710");
+  EXPECT_EQ(client->read(40021, 4).values, (std::vector<uint16_t>{400, 5, 1, 1}));
+  EXPECT_EQ(client->read(40901, 5).error, kIllegalAddress);
+  EXPECT_EQ(sim_->command("model basic"), "ok model basic");
+  EXPECT_EQ(client->read(40901, 5).values, (std::vector<uint16_t>{5200, 12, 12, 24, 18}));
+}
+
+TEST_F(SimPeer, ServesCoilsDiscreteInputsAndInputRegisters) {
+  startSim();
+  auto client = connect();
+  uint8_t bits[16] = {};
+  ASSERT_EQ(modbus_read_bits(client->ctx(), 0, 16, bits), 16);
+  EXPECT_EQ(bits[0], 1);
+  EXPECT_EQ(bits[1], 0);
+  ASSERT_EQ(modbus_write_bit(client->ctx(), 1, 1), 1);
+  const uint8_t pattern[] = {0, 1, 1};
+  ASSERT_EQ(modbus_write_bits(client->ctx(), 13, 3, pattern), 3);
+  ASSERT_EQ(modbus_read_bits(client->ctx(), 0, 16, bits), 16);
+  EXPECT_EQ(bits[1], 1);
+  EXPECT_EQ(bits[13], 0);
+  EXPECT_EQ(bits[14], 1);
+  EXPECT_EQ(bits[15], 1);
+  EXPECT_EQ(sim_->command("get 00014 3"), "ok 0 1 1");
+  EXPECT_EQ(modbus_read_bits(client->ctx(), 10, 7, bits), -1);
+  EXPECT_EQ(errno, kIllegalAddress);
+  ASSERT_EQ(modbus_read_input_bits(client->ctx(), 0, 16, bits), 16);
+  uint16_t inputs[17] = {};
+  ASSERT_EQ(modbus_read_input_registers(client->ctx(), 0, 17, inputs), 17);
+  EXPECT_EQ(inputs[1], 3000) << "input registers mirror the monitored values";
+  EXPECT_EQ(modbus_read_input_registers(client->ctx(), 0, 18, inputs), -1);
+  EXPECT_EQ(errno, kIllegalAddress);
+}
+
+TEST_F(SimPeer, MonitoredValuesAndChartFollowTheEngine) {
+  startSim();
+  auto client = connect();
+  EXPECT_EQ(client->read(40102, 1).values, std::vector<uint16_t>{3000});  // set point
+  // The engine starts after a second at rest and climbs towards 3000 Hz.
+  std::vector<uint16_t> chart;
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline) {
+    chart = client->read(40201, 30).values;
+    if (chart.size() == 30 && chart[29] > 2500) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(chart.size(), 30u);
+  EXPECT_GT(chart[29], 2500);
+  EXPECT_LT(chart[29], 3100);
+  const auto speed = client->read(40101, 1).values;
+  ASSERT_EQ(speed.size(), 1u);
+  EXPECT_GT(speed[0], 2500);
+  // Pinned on the bench for a test of the tool's limit warning.
+  EXPECT_EQ(sim_->command("set 40230 6001"), "ok");
+  EXPECT_EQ(client->read(40230, 1).values, std::vector<uint16_t>{6001});
+}
+
+TEST_F(SimPeer, ClientsComeAndGoAndExclusiveAccessIsReleased) {
+  startSim();
+  for (int round = 0; round < 3; ++round) {
+    const int fd = open(comPath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    close(fd);
+    auto client = connect();
+    EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400}) << round;
+  }
+  // Once the last client has gone the exclusive flag that a client set must be cleared, or an
+  // unprivileged client could never open the port again.
+  const auto deadline = Clock::now() + 10s;
+  int exclusive = 1;
+  while (Clock::now() < deadline) {
+    const int probe = open(comPath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(probe, 0);
+    ioctl(probe, TIOCGEXCL, &exclusive);
+    close(probe);
+    if (exclusive == 0) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(exclusive, 0);
+}
+
+TEST_F(SimPeer, GarbageOnTheLineAndRequestsForOtherSlavesDoNotStopIt) {
+  startSim();
+  {
+    auto other = connect(7, 200ms);
+    EXPECT_EQ(other->read(40901, 1).error, ETIMEDOUT);
+  }
+  const int fd = open(comPath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  const uint8_t garbage[] = {0x01, 0x03, 0x99, 0x3A, 0x30, 0x31, 0xFF, 0x00, 0x12};
+  ASSERT_EQ(write(fd, garbage, sizeof garbage), static_cast<ssize_t>(sizeof garbage));
+  close(fd);
+  auto client = connect(1, 500ms);
+  std::vector<uint16_t> values;
+  const auto deadline = Clock::now() + 10s;
+  while (values.empty() && Clock::now() < deadline) {
+    values = client->read(40901, 1).values;
+    modbus_flush(client->ctx());
+  }
+  EXPECT_EQ(values, std::vector<uint16_t>{8400});
+}
+
+TEST_F(SimPeer, ControlLinesThatAreTooLongAreRefused) {
+  startSim();
+  EXPECT_EQ(sim_->command(std::string(10000, 'x')), "err line too long");
+  EXPECT_EQ(sim_->command("get 40901"), "ok 8400");
+  EXPECT_EQ(sim_->command("quit"), "ok bye");
+  EXPECT_EQ(sim_->process().wait(10s), 0);
+}
+
+}  // namespace
