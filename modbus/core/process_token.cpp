@@ -1,0 +1,52 @@
+#include "core/process_token.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace brennix {
+namespace {
+
+struct ProcessStat {
+  bool found = false;
+  char state = '?';
+  uint64_t startTime = 0;
+};
+
+// Reads the state (field 3) and start time (field 22) of /proc/<pid>/stat. The command name
+// (field 2) may hold spaces and parentheses, so fields are counted from the last ')'.
+ProcessStat readStat(int32_t pid) {
+  ProcessStat stat;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::ifstream file(path);
+  std::string line;
+  if (!std::getline(file, line)) return stat;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return stat;
+  std::istringstream fields(line.substr(close + 1));
+  std::string skipped;
+  fields >> stat.state;
+  for (int field = 4; field < 22; ++field) fields >> skipped;
+  fields >> stat.startTime;
+  stat.found = !fields.fail();
+  return stat;
+}
+
+}  // namespace
+
+ProcessToken currentProcess() {
+  const int32_t pid = static_cast<int32_t>(getpid());
+  return ProcessToken{pid, readStat(pid).startTime};
+}
+
+bool isRunning(const ProcessToken& token) {
+  if (token.pid <= 0) return false;
+  const ProcessStat stat = readStat(token.pid);
+  return stat.found && stat.state != 'Z' && stat.state != 'X' && stat.startTime == token.startTime;
+}
+
+}  // namespace brennix
