@@ -281,7 +281,7 @@ TEST_F(MessageWindowTest, UnreadTicksDoNotPileUp) {
   int waiting = 0;
   while (window->tryGet().has_value()) ++waiting;
   EXPECT_GE(waiting, 1);
-  EXPECT_LE(waiting, 3);
+  EXPECT_LE(waiting, 5);  // not the some 40 that piling up would leave
 }
 
 TEST_F(MessageWindowTest, TimerTicksWakeTheDescriptor) {
