@@ -15,7 +15,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform {
 namespace {
@@ -36,6 +37,15 @@ constexpr int kPipeCapacity = 256 * 1024;
 
 std::atomic<uint32_t> nextCounter{0};
 std::atomic<uint32_t> nextTemporary{0};
+
+// Leftovers of dead processes are swept once per process and folder, when its first window
+// is made; later ones are removed when a post or isWindow() runs into them.
+void sweepOnce(const std::string& dir) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (swept.insert(dir).second) window_path::sweepStale(dir);
+}
 
 // Writes one record without ever raising SIGPIPE in the process (the reader may vanish between
 // opening the pipe and writing to it).
@@ -140,7 +150,7 @@ struct MessageWindow::Internals {
 std::unique_ptr<MessageWindow> MessageWindow::create() {
   const std::string dir = window_path::windowsDir();
   if (!ensurePrivateDir(dir)) return nullptr;
-  window_path::sweepStale(dir);
+  sweepOnce(dir);
 
   const std::string temporaryPath =
       dir + "/.new-" + std::to_string(getpid()) + "-" + std::to_string(nextTemporary++);

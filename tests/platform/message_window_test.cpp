@@ -1,5 +1,7 @@
 #include "platform/message_window.h"
 
+#include "platform/runtime.h"
+
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -156,9 +158,8 @@ TEST_F(MessageWindowTest, EndpointIsOwnerOnly) {
   EXPECT_EQ(testing::modeOf(endpointPath(window->handle())), 0600);
 }
 
-TEST_F(MessageWindowTest, LeftoversOfDeadProcessesAreSwept) {
-  auto first = MessageWindow::create();  // makes the folder
-  ASSERT_NE(first, nullptr);
+TEST_F(MessageWindowTest, LeftoversOfDeadProcessesAreSweptByTheFirstWindow) {
+  ASSERT_TRUE(ensurePrivateDir(runtime_ + "/windows"));
   const pid_t gone = runChild([] { return 0; });
   ASSERT_EQ(waitChild(gone), 0);
   const WindowHandle staleHandle = (static_cast<uint32_t>(gone) << 10) | 5;
@@ -167,11 +168,11 @@ TEST_F(MessageWindowTest, LeftoversOfDeadProcessesAreSwept) {
   ASSERT_EQ(mkfifo(stale.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(halfMade.c_str(), 0600), 0);
 
-  auto second = MessageWindow::create();
-  ASSERT_NE(second, nullptr);
+  auto window = MessageWindow::create();
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(access(stale.c_str(), F_OK), -1);
   EXPECT_EQ(access(halfMade.c_str(), F_OK), -1);
-  EXPECT_TRUE(isWindow(first->handle()));
+  EXPECT_TRUE(isWindow(window->handle()));
 }
 
 TEST_F(MessageWindowTest, DescriptorSignalsWaitingMessages) {
