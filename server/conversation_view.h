@@ -1,0 +1,34 @@
+// Recent traffic of the channels in hex, as the library's conversation ring recorded it: what
+// was sent ('>') and what came back ('<') in each transaction.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "server/core/server_core.h"
+
+class QComboBox;
+class QPlainTextEdit;
+
+class CConversationView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CConversationView(const torvex::ServerCore& server, QWidget* parent = nullptr);
+
+  // Redraws when `channel` is the one shown (or all are).
+  void channelChanged(int channel);
+  // Shows one channel (0..10), or all channels with -1.
+  void showChannel(int channel);
+  // The lines shown, for tests.
+  std::vector<std::string> lines() const;
+
+ private:
+  void refresh();
+  int shownChannel() const;
+
+  const torvex::ServerCore& server_;
+  QComboBox* channels_;
+  QPlainTextEdit* text_;
+};

@@ -1,0 +1,28 @@
+// What a serial channel connects with: the library's settings record, framing and time-out.
+#pragma once
+
+#include <cstdint>
+
+#include "brennix/brennix.h"
+
+namespace torvex {
+
+struct ChannelConfig {
+  SerialSettings serial;
+  int32_t isRtu;      // 1 RTU, 0 ASCII
+  int32_t timeoutMs;  // reply time-out
+};
+
+// 9600 baud, no parity, one stop bit, 8 data bits, no flow control, no RTS delays, RTU, 1000 ms.
+constexpr ChannelConfig defaultChannelConfig() {
+  ChannelConfig config{};
+  config.serial.baudRate = 9600;
+  config.serial.parity = 0;
+  config.serial.stopBits = 0;
+  config.serial.dataBits = 8;
+  config.isRtu = 1;
+  config.timeoutMs = 1000;
+  return config;
+}
+
+}  // namespace torvex

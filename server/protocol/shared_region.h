@@ -1,0 +1,73 @@
+// The shared region "ModbusOCXMapObj" (server window, 64 slot flags, 64 message slots) and the
+// slot allocation under the lock "OCXMsgLock", used alike by the server and its clients.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/message_window.h"
+#include "platform/named_lock.h"
+#include "platform/shared_memory.h"
+#include "server/protocol/message_record.h"
+
+namespace torvex::protocol {
+
+constexpr char kRegionName[] = "ModbusOCXMapObj";
+constexpr char kLockName[] = "OCXMsgLock";
+constexpr uint32_t kSlotCount = 64;
+
+struct Slot {
+  uint32_t notifyWindow;  // window that is to receive the message held in this slot
+  uint32_t reserved;
+  MessageRecord message;
+};
+
+struct Region {
+  uint32_t serverWindow;  // the running server's main window; 0 = none
+  uint32_t slotInUse[kSlotCount];
+  Slot slotEntries[kSlotCount];  // "slots" is a keyword to Qt
+};
+
+static_assert(sizeof(Slot) == 520);
+static_assert(offsetof(Slot, message) == 8);
+static_assert(sizeof(Region) == 33540);
+static_assert(offsetof(Region, slotInUse) == 4);
+static_assert(offsetof(Region, slotEntries) == 260);
+
+constexpr bool isValidSlot(uint32_t slot) { return slot < kSlotCount; }
+
+class SharedRegion {
+ public:
+  // Opens the lock and the region, creating them when needed; a region this call created gets
+  // all its slot flags cleared under the lock. Null when either cannot be opened.
+  static std::unique_ptr<SharedRegion> open();
+
+  bool created() const { return created_; }
+  platform::NamedLock& lock() { return *lock_; }
+
+  // Takes the first free slot under the lock. Empty when all 64 are taken.
+  std::optional<uint32_t> takeSlot();
+  // Gives a slot back (outside the lock: a taken slot has exactly one owner).
+  void freeSlot(uint32_t slot);
+  bool isTaken(uint32_t slot) const;
+
+  Slot& slot(uint32_t index) { return region_->slotEntries[index]; }
+
+  platform::WindowHandle serverWindow() const;
+  void setServerWindow(platform::WindowHandle window);
+
+  // The raw 33540 bytes, for checks that the region is left unchanged.
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(region_); }
+
+ private:
+  SharedRegion(std::unique_ptr<platform::NamedLock> lock,
+               std::unique_ptr<platform::SharedMemory> memory, bool created);
+  std::unique_ptr<platform::NamedLock> lock_;
+  std::unique_ptr<platform::SharedMemory> memory_;
+  Region* region_;
+  bool created_;
+};
+
+}  // namespace torvex::protocol

@@ -1,0 +1,209 @@
+// The server's side of the shared-region protocol with real slots, locks and message windows,
+// and a scripted library: slot handling, refusals, commands, dropped replies, dead clients.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_library.h"
+#include "private_dirs.h"
+#include "server/client/torvex_client.h"
+#include "server/core/server_core.h"
+
+namespace torvex {
+namespace {
+
+namespace code = protocol::code;
+using client::Status;
+using client::TorvexClient;
+using protocol::MessageRecord;
+
+class RecordingEvents : public ServerEvents {
+ public:
+  std::vector<std::string> events;
+  void closeRequested() override { events.push_back("close"); }
+  void showRequested() override { events.push_back("show"); }
+  void hideRequested() override { events.push_back("hide"); }
+  void channelChanged(int) override {}
+};
+
+MessageRecord message(uint16_t channel, uint16_t requestCode, uint32_t registerNumber = 40001) {
+  MessageRecord m;
+  for (size_t i = 0; i < sizeof m.bytes; ++i) m.bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
+  m.header.channel = channel;
+  m.header.code = requestCode;
+  m.data.node = 1;
+  m.data.registerNumber = registerNumber;
+  m.data.count = 1;
+  return m;
+}
+
+class ClientServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(region && serverWindow);
+    ASSERT_TRUE(claimServerWindow(*region, serverWindow->handle()));
+    core = std::make_unique<ServerCore>(*region, library, serverWindow->handle(), events);
+    client = TorvexClient::open();
+    ASSERT_TRUE(client);
+  }
+
+  // Handles what waits for the server window, as its event loop would.
+  void pump() {
+    while (const auto m = serverWindow->tryGet()) core->handleMessage(*m);
+  }
+
+  // The library ends the transaction of `channel` and notifies the server.
+  void libraryNotifies(int channel) {
+    library.finishTransaction();
+    ASSERT_TRUE(platform::postMessage(serverWindow->handle(), kResponseMessageBase + channel, 0, 0));
+    pump();
+  }
+
+  size_t slotsTaken() {
+    size_t taken = 0;
+    for (uint32_t i = 0; i < protocol::kSlotCount; ++i) taken += region->isTaken(i) ? 1 : 0;
+    return taken;
+  }
+
+  std::vector<uint8_t> regionBytes() {
+    return {region->bytes(), region->bytes() + sizeof(protocol::Region)};
+  }
+
+  test::PrivateDirs dirs;
+  std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
+  std::unique_ptr<platform::MessageWindow> serverWindow = platform::MessageWindow::create();
+  test::FakeLibrary library;
+  RecordingEvents events;
+  std::unique_ptr<ServerCore> core;
+  std::unique_ptr<TorvexClient> client;
+};
+
+TEST_F(ClientServiceTest, ChannelElevenIsRefusedInItsOwnSlot) {
+  const MessageRecord sent = message(11, code::kRead);
+  ASSERT_EQ(client->send(sent), Status::Ok);  // takes slot 0 of a fresh region
+  pump();
+  EXPECT_TRUE(library.calls.empty());
+  EXPECT_TRUE(region->isTaken(0));  // the client frees it
+  EXPECT_EQ(region->slot(0).message.header.code, code::kBadChannel);
+
+  MessageRecord reply;
+  ASSERT_EQ(client->receive(reply, 5000), Status::Ok);
+  MessageRecord expected = sent;
+  expected.header.code = code::kBadChannel;
+  EXPECT_EQ(std::memcmp(reply.bytes, expected.bytes, sizeof reply.bytes), 0);
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+TEST_F(ClientServiceTest, RequestSlotIsFreedAndTheReplyComesInAFreshSlot) {
+  ASSERT_EQ(client->send(message(1, code::kRead)), Status::Ok);
+  pump();
+  EXPECT_EQ(slotsTaken(), 0u);
+  EXPECT_EQ(library.count("poll"), 1u);
+  libraryNotifies(1);
+  EXPECT_EQ(slotsTaken(), 1u);
+  MessageRecord reply;
+  ASSERT_EQ(client->receive(reply, 5000), Status::Ok);
+  EXPECT_EQ(reply.header.code, code::kReadDone);
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+TEST_F(ClientServiceTest, SlotNumbersOutOfRangeAndFreeSlotsAreIgnored) {
+  // A request written into slot 3 without taking it.
+  region->slot(3).notifyWindow = client->window();
+  std::memcpy(region->slot(3).message.bytes, message(1, code::kRead).bytes, 512);
+  const auto before = regionBytes();
+  for (uint32_t slot : {64u, 65u, 1000u, 0xFFFFFFFFu, 3u}) {
+    ASSERT_TRUE(platform::postMessage(serverWindow->handle(), platform::WM_USER, slot, 0));
+  }
+  pump();
+  EXPECT_TRUE(library.calls.empty());
+  EXPECT_EQ(regionBytes(), before);
+}
+
+TEST_F(ClientServiceTest, ReplyToAClientWindowThatIsGoneFreesItsSlot) {
+  auto shortLived = platform::MessageWindow::create();
+  ASSERT_EQ(client->send(message(1, code::kRead), shortLived->handle()), Status::Ok);
+  pump();
+  shortLived.reset();
+  libraryNotifies(1);
+  EXPECT_EQ(slotsTaken(), 0u);
+
+  // The same for a refusal in the request's own slot.
+  auto gone = platform::MessageWindow::create();
+  const platform::WindowHandle goneHandle = gone->handle();
+  gone.reset();
+  ASSERT_EQ(client->send(message(12, code::kRead), goneHandle), Status::Ok);
+  pump();
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+TEST_F(ClientServiceTest, WithAllSlotsTakenTheReplyIsDroppedAndTheChannelGoesOn) {
+  ASSERT_EQ(client->send(message(1, code::kRead, 40001)), Status::Ok);
+  ASSERT_EQ(client->send(message(1, code::kRead, 40002)), Status::Ok);
+  pump();
+  std::vector<uint32_t> hogged;
+  while (const auto slot = region->takeSlot()) hogged.push_back(*slot);
+  ASSERT_EQ(hogged.size(), protocol::kSlotCount);
+
+  libraryNotifies(1);  // the first reply finds no slot
+  EXPECT_EQ(library.count("poll"), 2u);
+  EXPECT_EQ(library.lastRequest.startRegister, 2);
+
+  for (uint32_t slot : hogged) region->freeSlot(slot);
+  libraryNotifies(1);
+  MessageRecord reply;
+  ASSERT_EQ(client->receive(reply, 5000), Status::Ok);
+  EXPECT_EQ(reply.data.registerNumber, 40002u);
+  EXPECT_EQ(client->receive(reply, 0), Status::TimedOut);
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+TEST_F(ClientServiceTest, CommandsReachTheWindowAndFreeTheirSlots) {
+  for (uint16_t command : {code::kHideServer, code::kShowServer, code::kCloseServer}) {
+    ASSERT_EQ(client->send(message(0, command)), Status::Ok);
+  }
+  pump();
+  EXPECT_EQ(events.events, (std::vector<std::string>{"hide", "show", "close"}));
+  EXPECT_EQ(slotsTaken(), 0u);
+  EXPECT_TRUE(library.calls.empty());
+}
+
+TEST_F(ClientServiceTest, LibraryNotificationsReachTheirChannels) {
+  for (uint32_t m = kResponseMessageBase; m < kResponseMessageBase + 11; ++m) {
+    platform::postMessage(serverWindow->handle(), m, 0, 0);
+  }
+  platform::postMessage(serverWindow->handle(), kResponseMessageBase + 11, 0, 0);
+  platform::postMessage(serverWindow->handle(), kConnectionMessage, 2, 0);
+  pump();
+  for (int channel = 0; channel < 11; ++channel) {
+    EXPECT_EQ(core->channel(channel).receivedCount(), 1u) << channel;
+  }
+}
+
+TEST_F(ClientServiceTest, ServerWindowIsClaimedOnlyFromADeadServer) {
+  auto other = platform::MessageWindow::create();
+  const auto before = regionBytes();
+  EXPECT_FALSE(claimServerWindow(*region, other->handle()));
+  EXPECT_EQ(regionBytes(), before);
+  EXPECT_TRUE(claimServerWindow(*region, serverWindow->handle()));  // itself
+
+  const platform::WindowHandle first = serverWindow->handle();
+  serverWindow.reset();  // the first server is gone, its handle stays behind
+  EXPECT_TRUE(claimServerWindow(*region, other->handle()));
+  EXPECT_EQ(region->serverWindow(), other->handle());
+  releaseServerWindow(*region, first);  // not the holder: no change
+  EXPECT_EQ(region->serverWindow(), other->handle());
+  releaseServerWindow(*region, other->handle());
+  EXPECT_EQ(region->serverWindow(), 0u);
+}
+
+TEST_F(ClientServiceTest, ClientSeesNoServerOnceItsWindowIsGone) {
+  serverWindow.reset();
+  EXPECT_EQ(client->send(message(1, code::kRead)), Status::NoServer);
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+}  // namespace
+}  // namespace torvex
