@@ -1,0 +1,54 @@
+// Reply checks in the order the library has always applied them: slave address, exception,
+// length, checksum; then the values are unpacked by the request.
+#include "codec/adu.h"
+#include "codec/codec.h"
+#include "codec/framing_ops.h"
+
+namespace brennix::codec {
+namespace {
+
+constexpr uint8_t kExceptionFlag = 0x80;
+
+// The exception code of an exception reply; 263 when the code has not arrived or is 0 (which
+// would read as success).
+int exceptionResult(const detail::FramingOps& ops, const uint8_t* reply, size_t received) {
+  uint8_t code = 0;
+  if (!ops.aduByteAt(reply, received, 2, code) || code == 0) return MB_ERR_TIMEOUT;
+  return code;
+}
+
+}  // namespace
+
+int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* reply,
+               size_t received, size_t expectedReply, uint8_t* dataArea) {
+  if (dataArea == nullptr) return MB_ERR_NO_DATA_AREA;
+  const detail::FunctionRule* rule = detail::findRule(request.function);
+  if (expectedReply == 0 && rule != nullptr && rule->kind == Kind::Write && request.slave == 0) {
+    return MB_OK;  // broadcast: no reply is awaited
+  }
+  if (reply == nullptr) received = 0;
+
+  const detail::FramingOps& ops = detail::framingOps(framing);
+  uint8_t slave = 0;
+  if (!ops.aduByteAt(reply, received, 0, slave)) return MB_ERR_TIMEOUT;
+  if (slave != request.slave) return MB_ERR_WRONG_SLAVE;
+  uint8_t function = 0;
+  if (ops.aduByteAt(reply, received, 1, function) && (function & kExceptionFlag) != 0) {
+    return exceptionResult(ops, reply, received);
+  }
+  if (received != expectedReply) return MB_ERR_TIMEOUT;
+  if (const int code = ops.checkIntegrity(reply, received); code != MB_OK) return code;
+
+  if (rule == nullptr) return MB_ERR_FUNCTION;
+  if (const int code = checkRequest(framing, rule->kind, request); code != MB_OK) return code;
+  // Unpacking follows the request's count, so the reply must have exactly the request's length
+  // even when the caller's expected length says otherwise.
+  const size_t valueBytes = detail::wireValueBytes(framing, request);
+  uint8_t adu[detail::kMaxAduBytes];
+  const size_t aduLength = ops.decode(reply, received, adu, sizeof adu);
+  if (aduLength != detail::replyAduLength(*rule, valueBytes, request)) return MB_ERR_TIMEOUT;
+  detail::unpackReplyAdu(*rule, valueBytes, request, adu, dataArea);
+  return MB_OK;
+}
+
+}  // namespace brennix::codec
