@@ -77,6 +77,18 @@ TEST_F(SerialFaultsTest, RtuRepliesAreChecked) {
   }
 }
 
+TEST_F(SerialFaultsTest, TransactionsAreAtLeast250MsApart) {
+  ScopedConnection connection(port_, MB_FRAMING_RTU, 1000, &window_);
+  readAnsweredWith(connection, withCrc({1, 3, 2, 0, 1}), 8);
+  const auto answered = Clock::now();
+  const ModbusRequest request{1, 3, 1, 1};
+  ASSERT_EQ(PollMODBUS(connection.id(), &request), MB_OK);  // accepted at once, sent later
+  ASSERT_EQ(port_.read(8, 5000).size(), 8U);
+  EXPECT_GE(msSince(answered), 240);
+  port_.write(withCrc({1, 3, 2, 0, 1}));
+  EXPECT_TRUE(window_.wait().has_value());
+}
+
 TEST_F(SerialFaultsTest, AsciiRepliesAreChecked) {
   struct Case {
     const char* name;

@@ -93,7 +93,8 @@ typedef struct DialRequest {
 
 BRENNIX_EXPORT uint16_t Get_Modbus_DLL_Revision(void); /* 0x0504 */
 
-/* Serial connects: port 1..9 ("COM<port>"), timeoutMs >= 50. Connection id 1..9, or -1. */
+/* Serial connects: port 1..9 ("COM<port>"), timeoutMs >= 50, settings required. Connection id
+ * 1..9, or -1. */
 BRENNIX_EXPORT int32_t ConnectRTU(int32_t port, int32_t timeoutMs, const SerialSettings* settings);
 BRENNIX_EXPORT int32_t ConnectASCII(int32_t port, int32_t timeoutMs, const SerialSettings* settings);
 BRENNIX_EXPORT int32_t ConnectDanielsRTU(int32_t port, int32_t timeoutMs,
@@ -107,12 +108,20 @@ BRENNIX_EXPORT int32_t CloseConnection(int32_t id);
 BRENNIX_EXPORT int32_t HookRspNotification(int32_t id, BrennixWindow window, uint32_t message,
                                            uint32_t userValue);
 
+/* Start a read or a write: 0 when started, else the first failing check (a null request is
+ * 256). The values of a write are 2 bytes each, 4 in the Daniels framings; may be null. */
 BRENNIX_EXPORT int32_t PollMODBUS(int32_t id, const ModbusRequest* request);
 BRENNIX_EXPORT int32_t WriteMODBUS(int32_t id, const ModbusRequest* request, const void* values);
+/* Status of the last transaction (256 bad id, 257 busy); copies the request (when not null)
+ * and 2 x min(count, 128) bytes of values (when not null). */
 BRENNIX_EXPORT int32_t MODBUSResponse(int32_t id, ModbusRequest* request, void* values,
                                       uint16_t count);
+/* Copies `count` log entries from `start` (0..1023), wrapping; returns count, or 0. */
 BRENNIX_EXPORT int32_t ReadDebugData(int32_t id, uint16_t* entries, int32_t start, int32_t count);
+/* Sends `length` (at most 540) bytes as they are and collects the raw reply. */
 BRENNIX_EXPORT int32_t WriteTransparentString(int32_t id, uint16_t length, const uint8_t* bytes);
+/* Copies min(size, reply length) bytes of the raw reply (none when buffer is null) and sets
+ * *length (when not null) to the count copied. 0, 256 bad id, 257 while a transaction runs. */
 BRENNIX_EXPORT int32_t ReadTransparentResponse(int32_t id, uint16_t* length, uint8_t* buffer,
                                                uint16_t size);
 
