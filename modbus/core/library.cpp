@@ -64,7 +64,7 @@ Library* Library::get() {
   return library.table_ != nullptr ? &library : nullptr;
 }
 
-Library::Library() : self_(currentProcess()) {
+Library::Library() : self_(currentProcess()), attachedPid_(self_.pid) {
   lock_ = platform::NamedLock::open(kTableLockName);
   if (!lock_) return;
   platform::NamedLockGuard guard(*lock_);
@@ -85,6 +85,12 @@ Library::Library() : self_(currentProcess()) {
 
 Library::~Library() {
   if (table_ == nullptr) return;
+  if (static_cast<int32_t>(getpid()) != attachedPid_) {
+    // A child forked from the process that attached holds copies of its connections only:
+    // their threads and ports are not the child's to stop, and it never attached itself.
+    for (auto& local : locals_) [[maybe_unused]] LocalConnection* copy = local.release();
+    return;
+  }
   for (int32_t id = 1; id <= MB_CONNECTIONS; ++id) close(id);
   // Unmapping drops this process's hold; once nobody holds the table the next process to load
   // the library starts from a fresh one, with the records of processes that died holding them

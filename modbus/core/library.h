@@ -53,6 +53,7 @@ class Library {
   std::unique_ptr<platform::SharedMemory> memory_;
   SharedTable* table_ = nullptr;
   ProcessToken self_;
+  int32_t attachedPid_;
   std::mutex mutex_;  // connects and closes of this process's threads
   std::array<std::unique_ptr<LocalConnection>, MB_CONNECTIONS> locals_;
 };

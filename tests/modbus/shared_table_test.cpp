@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,34 @@ TEST_F(SharedTableTest, AProcessThatEndsDetachesAndGivesItsRecordsBack) {
   EXPECT_EQ(table.attachCount.load(), attached);
   EXPECT_EQ(table.records[1].inUse.load(), 0U);
   EXPECT_EQ(table.records[0].inUse.load(), 1U);
+}
+
+TEST_F(SharedTableTest, AForkedChildLeavesTheParentsConnectionsAlone) {
+  ResponseWindow window;
+  const int32_t id = connect(1);
+  ASSERT_EQ(id, 1);
+  HookRspNotification(id, window.handle(), kResponseMessage, 0);
+  bool created = true;
+  const auto memory = platform::SharedMemory::openOrCreate(
+      brennix::kTableName, sizeof(brennix::SharedTable), created);
+  ASSERT_TRUE(memory);
+  const auto& table = *static_cast<const brennix::SharedTable*>(memory->data());
+  const uint32_t attached = table.attachCount.load();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    // Not the child's connection; then a normal exit, which unloads the library.
+    std::exit(CloseConnection(id) == MB_ERR_INVALID_ID ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ(table.attachCount.load(), attached);
+  EXPECT_EQ(table.records[0].inUse.load(), 1U);
+  const ModbusRequest request{1, 3, 1, 1};
+  ASSERT_EQ(PollMODBUS(id, &request), MB_OK);
+  EXPECT_TRUE(window.wait().has_value());  // the worker still serves the parent
 }
 
 }  // namespace
