@@ -323,6 +323,21 @@ TEST_F(SimPeer, ClientsComeAndGoAndExclusiveAccessIsReleased) {
   EXPECT_EQ(exclusive, 0);
 }
 
+TEST_F(SimPeer, ServesOnAfterAClientHangsTheLineUp) {
+  startSim();
+  const int fd = open(comPath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  const bool hungUp = ioctl(fd, TIOCVHANGUP) == 0;  // needs CAP_SYS_ADMIN
+  close(fd);
+  if (!hungUp) GTEST_SKIP() << "vhangup needs CAP_SYS_ADMIN";
+  auto client = connect();
+  std::vector<uint16_t> values;
+  const auto deadline = Clock::now() + 10s;
+  while (values.empty() && Clock::now() < deadline) values = client->read(40901, 1).values;
+  EXPECT_EQ(values, std::vector<uint16_t>{8400});
+  EXPECT_EQ(sim_->command("get 40901"), "ok 8400");
+}
+
 TEST_F(SimPeer, GarbageOnTheLineAndRequestsForOtherSlavesDoNotStopIt) {
   startSim();
   {
