@@ -1,0 +1,171 @@
+#include "control/torvex_link.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <cstring>
+
+namespace {
+
+namespace code = torvex::protocol::code;
+
+constexpr int kServerPollMs = 50;
+
+}  // namespace
+
+TorvexLink::TorvexLink(QObject* parent) : QObject(parent) {}
+
+TorvexLink::~TorvexLink() = default;
+
+bool TorvexLink::openClient() {
+  if (client_) return true;
+  client_ = torvex::client::TorvexClient::open();
+  if (!client_) return false;
+  notifier_ = std::make_unique<QSocketNotifier>(client_->fd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &TorvexLink::readReplies);
+  return true;
+}
+
+bool TorvexLink::hasLiveServer() const { return client_ && client_->serverWindow() != 0; }
+
+bool TorvexLink::connectServer() {
+  if (connecting_) return false;
+  connecting_ = true;
+  const bool connected = openClient() && (hasLiveServer() || (launchServer() && waitForServer()));
+  connecting_ = false;
+  if (connected) sendRemembered();
+  emit connectFinished(connected);
+  return connected;
+}
+
+bool TorvexLink::launchServer() {
+  const QString program = serverProgram.isEmpty()
+                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/torvex")
+                              : serverProgram;
+  const QFileInfo file(program);
+  if (!file.isFile() || !file.isExecutable()) return false;
+  lastLaunch_.start();
+  return QProcess::startDetached(program, {QStringLiteral("--hidden")}, file.absolutePath());
+}
+
+// Runs the event loop until the started server's window is in the region or the wait is over.
+bool TorvexLink::waitForServer() {
+  QEventLoop loop;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+    if (hasLiveServer()) loop.quit();
+  });
+  QTimer::singleShot(startWaitMs, &loop, &QEventLoop::quit);
+  poll.start(kServerPollMs);
+  loop.exec();
+  return hasLiveServer();
+}
+
+void TorvexLink::restartServer() {
+  if (!client_ || connecting_ || hasLiveServer()) return;
+  if (lastLaunch_.isValid() && lastLaunch_.elapsed() < startWaitMs) return;
+  launchServer();
+}
+
+void TorvexLink::release() {
+  // The notifier may be the sender of the signal being handled: it goes at the next turn.
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
+  }
+  client_.reset();
+  for (Channel& each : channels_) {
+    each.state = OpenState::NotOpen;
+    each.server = 0;
+    each.openTag = 0;
+  }
+}
+
+uint32_t TorvexLink::tagOf(const MessageRecord& message) {
+  uint32_t tag = 0;
+  std::memcpy(&tag, message.header.reserved, sizeof tag);
+  return tag;
+}
+
+TorvexLink::Status TorvexLink::send(MessageRecord& message, uint32_t tag) {
+  if (!client_) return Status::NoServer;
+  std::memcpy(message.header.reserved, &tag, sizeof tag);
+  return client_->send(message);
+}
+
+TorvexLink::Channel* TorvexLink::channel(int port) {
+  if (port < torvex::protocol::kFirstSerialChannel || port > torvex::protocol::kLastSerialChannel) {
+    return nullptr;
+  }
+  return &channels_[static_cast<size_t>(port)];
+}
+
+const TorvexLink::Channel* TorvexLink::channel(int port) const {
+  return const_cast<TorvexLink*>(this)->channel(port);
+}
+
+void TorvexLink::requestOpen(const MessageRecord& openRecord) {
+  const int port = openRecord.header.channel;
+  Channel* target = channel(port);
+  if (target == nullptr) return;
+  target->openRequest = openRecord;
+  target->state = OpenState::NotOpen;
+  if (!connecting_ && hasLiveServer()) sendOpen(port);
+}
+
+bool TorvexLink::needsOpen(int port) const {
+  const Channel* target = channel(port);
+  if (target == nullptr || !target->openRequest) return false;
+  const bool current = client_ && target->server == client_->serverWindow();
+  const bool underway = target->state == OpenState::Opening || target->state == OpenState::Open;
+  return !(current && underway);
+}
+
+TorvexLink::Status TorvexLink::sendOpen(int port) {
+  Channel* target = channel(port);
+  if (target == nullptr || !target->openRequest) return Status::Ok;
+  MessageRecord message = *target->openRequest;
+  target->openTag = nextTag();
+  const Status status = send(message, target->openTag);
+  target->state = status == Status::Ok ? OpenState::Opening : OpenState::Failed;
+  target->server = client_ ? client_->serverWindow() : 0;
+  return status;
+}
+
+int TorvexLink::timeoutMsFor(int port) const {
+  const Channel* target = channel(port);
+  if (target == nullptr || !target->openRequest) return kDefaultTimeoutMs;
+  return target->openRequest->open.timeoutMs;
+}
+
+void TorvexLink::sendRemembered() {
+  for (int port = torvex::protocol::kFirstSerialChannel; port <= torvex::protocol::kLastSerialChannel;
+       ++port) {
+    if (needsOpen(port)) sendOpen(port);
+  }
+}
+
+void TorvexLink::readReplies() {
+  MessageRecord reply;
+  while (client_ && client_->receive(reply, 0) == Status::Ok) {
+    if (!takeOpenReply(reply)) emit replyReceived(reply);
+  }
+}
+
+bool TorvexLink::takeOpenReply(const MessageRecord& reply) {
+  const uint32_t tag = tagOf(reply);
+  if (tag == 0) return false;
+  for (int port = torvex::protocol::kFirstSerialChannel; port <= torvex::protocol::kLastSerialChannel;
+       ++port) {
+    Channel& target = channels_[static_cast<size_t>(port)];
+    if (target.openTag != tag) continue;
+    const bool opened = reply.header.code == code::kOpened;
+    target.state = opened ? OpenState::Open : OpenState::Failed;
+    target.openTag = 0;
+    emit openReplied(port, opened);
+    return true;
+  }
+  return false;
+}
