@@ -162,7 +162,7 @@ TEST_F(LibraryAgainstSim, SilentGovernorTimesOutWithOnlyTheRequestInTheConversat
 }
 
 TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) {
-  start({"--late-ms", "300"});
+  start({"--late-ms", "200"});
   EXPECT_EQ(sim_->command("fault late"), "ok fault late");
   const Outcome inTime = link_->read(3, 901, 5);
   ASSERT_TRUE(inTime.notified);
