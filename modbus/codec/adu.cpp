@@ -8,6 +8,8 @@ namespace {
 constexpr size_t kReplyDataOffset = 3;  // slave, function, byte count
 constexpr size_t kEchoReplyBytes = 6;   // slave, function, address, value or count
 constexpr size_t kMaskReplyBytes = 8;   // slave, function, address, AND mask, OR mask
+static_assert(kReplyDataOffset + MB_DATA_AREA_BYTES <= kMaxAduBytes,
+              "a reply that fills the data area fits the ADU buffer");
 
 uint16_t areaValue16(const uint8_t* dataArea, size_t index) {
   uint16_t value;

@@ -39,7 +39,7 @@ const RequestCase kRequestCases[] = {
     {"WriteFunctionInARead", kRtu, Kind::Read, {1, 6, 1, 1}, MB_ERR_FUNCTION},
     {"ReadFunctionInAWrite", kRtu, Kind::Write, {1, 3, 1, 1}, MB_ERR_FUNCTION},
     {"Function7", kRtu, Kind::Read, {1, 7, 1, 1}, MB_ERR_FUNCTION},
-    // Documented count limits.
+    // Count limits of each function.
     {"Read128Registers", kRtu, Kind::Read, {1, 3, 1, 128}, MB_OK},
     {"Read129Registers", kRtu, Kind::Read, {1, 3, 1, 129}, MB_ERR_COUNT},
     {"Read128InputRegisters", kAscii, Kind::Read, {1, 4, 1, 128}, MB_OK},
