@@ -34,11 +34,19 @@ double processCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+char privateRoot[] = "/tmp/bench-modbus-XXXXXX";
+
+// Runs after the library has let go of the folders: registered before it is first used.
+void removePrivateFolders() {
+  std::error_code ignored;
+  std::filesystem::remove_all(privateRoot, ignored);
+}
+
 // Private runtime and COM folders for this run.
 std::string makePrivateFolders() {
-  char pattern[] = "/tmp/bench-modbus-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  const std::string root = pattern;
+  if (mkdtemp(privateRoot) == nullptr) std::abort();
+  std::atexit(removePrivateFolders);
+  const std::string root = privateRoot;
   std::filesystem::create_directories(root + "/com");
   setenv("KELMORA_RUNTIME_DIR", (root + "/run").c_str(), 1);
   setenv("KELMORA_COM_DIR", (root + "/com").c_str(), 1);
