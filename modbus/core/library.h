@@ -18,7 +18,7 @@ namespace brennix {
 class Library {
  public:
   // Attaches to the table on first use and detaches when the library is unloaded. Null when the
-  // table cannot be mapped: every call then fails with its documented failure value.
+  // table cannot be mapped: every call then gives its failure value.
   static Library* get();
 
   ~Library();

@@ -1,4 +1,4 @@
-// Argument checks of the exported calls, in their documented order, on an open RTU connection
+// Argument checks of the exported calls, in the order callers rely on, on an open RTU connection
 // whose device never answers.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct RequestCase {
   int32_t expected;
 };
 
-TEST_F(ApiChecksTest, PollChecksRunInDocumentedOrder) {
+TEST_F(ApiChecksTest, PollChecksRunInOrder) {
   ASSERT_EQ(id(), 1);
   const RequestCase cases[] = {
       {"slave 0 is checked before start 0", {0, 3, 0, 1}, MB_ERR_READ_BROADCAST},
@@ -58,7 +58,7 @@ TEST_F(ApiChecksTest, PollChecksRunInDocumentedOrder) {
   EXPECT_EQ(PollMODBUS(id(), nullptr), MB_ERR_INVALID_ID);
 }
 
-TEST_F(ApiChecksTest, WriteChecksRunInDocumentedOrder) {
+TEST_F(ApiChecksTest, WriteChecksRunInOrder) {
   const uint16_t values[2] = {1, 2};
   const RequestCase cases[] = {
       {"start register 0", {1, 6, 0, 1}, MB_ERR_START_ZERO},
