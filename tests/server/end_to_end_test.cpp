@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "server/core/framing.h"
+#include "server/core/port_settings_form.h"
+#include "server/core/server_core.h"
 #include "server/core/settings_file.h"
 #include "server/protocol/message_access.h"
 #include "server_process.h"
@@ -419,6 +421,68 @@ TEST_F(SettingsFileEndToEndTest, ChannelOpensWithTheValuesOfTheFile) {
   std::ifstream file(dirs.settingsFile(), std::ios::binary);
   const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(stored, bytes);
+}
+
+// The server's channels in this process with the real library, so that the test can act as the
+// settings dialog while a transaction runs.
+class InProcessServerTest : public ::testing::Test {
+ protected:
+  struct NoWindow : ServerEvents {
+    void closeRequested() override {}
+    void showRequested() override {}
+    void hideRequested() override {}
+    void channelChanged(int) override {}
+  };
+
+  void SetUp() override {
+    simulator = test::startSimulator(1);
+    ASSERT_TRUE(simulator);
+    ASSERT_TRUE(region && window && client);
+    ASSERT_TRUE(claimServerWindow(*region, window->handle()));
+    server = std::make_unique<ServerCore>(*region, library, window->handle(), events);
+  }
+
+  // Runs the server's message loop until `done` or the time allowed has passed.
+  template <typename Condition>
+  bool serveUntil(Condition done) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kReplyTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      if (const auto message = window->get(20)) server->handleMessage(*message);
+    }
+    return false;
+  }
+
+  test::PrivateDirs dirs;
+  std::unique_ptr<test::ChildProcess> simulator;
+  std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
+  std::unique_ptr<platform::MessageWindow> window = platform::MessageWindow::create();
+  std::unique_ptr<client::TorvexClient> client = client::TorvexClient::open();
+  BrennixLibrary library;
+  NoWindow events;
+  std::unique_ptr<ServerCore> server;
+};
+
+TEST_F(InProcessServerTest, SettingsChangeDuringATransactionStillAnswersIt) {
+  ASSERT_EQ(test::simulatorCommand(*simulator, "fault silent"), "ok fault silent");
+  ASSERT_EQ(client->send(readRequest(1, 40001, 1)), Status::Ok);
+  ASSERT_TRUE(serveUntil([&] { return server->channel(1).inFlight(); }));
+
+  std::array<ChannelConfig, kSerialPorts> ports;
+  ports.fill(defaultChannelConfig());
+  applyPortSettings(ports, *server);  // OK in the dialog
+  MessageRecord reply{};
+  ASSERT_EQ(client->receive(reply, 0), Status::Ok);  // answered at once
+  EXPECT_EQ(reply.header.code, code::kReadFailed);
+  EXPECT_EQ(reply.header.result, MB_ERR_INVALID_ID);
+
+  ASSERT_EQ(test::simulatorCommand(*simulator, "fault none"), "ok fault none");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(client->send(readRequest(1, 40001, 1)), Status::Ok);
+    ASSERT_TRUE(serveUntil([&] { return client->receive(reply, 0) == Status::Ok; }));
+    EXPECT_EQ(reply.header.code, code::kReadDone);
+  }
 }
 
 }  // namespace
