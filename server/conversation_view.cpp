@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "server/core/channel_table.h"
@@ -45,7 +46,19 @@ void CConversationView::showChannel(int channel) {
 }
 
 void CConversationView::channelChanged(int channel) {
-  if (shownChannel() == kAllChannels || shownChannel() == channel) refresh();
+  if (shownChannel() != kAllChannels && shownChannel() != channel) return;
+  stale_ = true;
+  if (!isVisible() || refreshQueued_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    if (stale_) refresh();
+  });
+}
+
+void CConversationView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) refresh();
 }
 
 std::vector<std::string> CConversationView::lines() const {
@@ -64,6 +77,7 @@ std::vector<std::string> CConversationView::lines() const {
 }
 
 void CConversationView::refresh() {
+  stale_ = false;
   QString text;
   for (const std::string& line : lines()) {
     text += QString::fromStdString(line);

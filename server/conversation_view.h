@@ -17,12 +17,16 @@ class CConversationView : public QWidget {
  public:
   explicit CConversationView(const torvex::ServerCore& server, QWidget* parent = nullptr);
 
-  // Redraws when `channel` is the one shown (or all are).
+  // Redraws, once the current events are handled, when `channel` is the one shown (or all are)
+  // and the view can be seen; a hidden view redraws when it is shown.
   void channelChanged(int channel);
   // Shows one channel (0..10), or all channels with -1.
   void showChannel(int channel);
   // The lines shown, for tests.
   std::vector<std::string> lines() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void refresh();
@@ -31,4 +35,6 @@ class CConversationView : public QWidget {
   const torvex::ServerCore& server_;
   QComboBox* channels_;
   QPlainTextEdit* text_;
+  bool stale_ = false;            // traffic arrived since the last redraw
+  bool refreshQueued_ = false;
 };

@@ -1,0 +1,159 @@
+// Round trips through torvex, a real process in private folders:
+//   RefusedRequest  the message protocol alone: a channel-11 request and its 0x9831 reply;
+//   ReadViaServer   a read of 10 holding registers through torvex to the governor simulator;
+//   ReadDirect      the same read through the library called directly, on a second simulator,
+//                   at the same line settings (9600 8N1; a pseudo-terminal takes no line time).
+// Each reports the median and 99th percentile of its latencies; ReadDirect also the ratio of the
+// two reads' medians. The library pauses 250 ms after each transaction of a connection; the reads
+// wait that out untimed before each round trip, so that they measure the transaction itself.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "brennix/brennix.h"
+#include "platform/message_window.h"
+#include "server/core/modbus_channel.h"
+#include "server_process.h"
+
+namespace {
+
+namespace code = torvex::protocol::code;
+using torvex::protocol::MessageRecord;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kRegisters = 10;
+constexpr auto kConnectionIdle = std::chrono::milliseconds(300);  // past the library's pause
+
+// The processes every benchmark shares, started on first use and stopped at exit.
+struct Setup {
+  torvex::test::PrivateDirs dirs;
+  std::unique_ptr<torvex::test::ChildProcess> viaServer = torvex::test::startSimulator(1);
+  std::unique_ptr<torvex::test::ChildProcess> direct = torvex::test::startSimulator(2);
+  std::unique_ptr<torvex::test::ChildProcess> server = torvex::test::startServer();
+  std::unique_ptr<torvex::client::TorvexClient> client = torvex::client::TorvexClient::open();
+  bool ready = viaServer && direct && client && torvex::test::waitForServer(*client);
+
+  ~Setup() {
+    if (client && server) {
+      MessageRecord close{};
+      close.header.code = code::kCloseServer;
+      client->send(close);
+      server->waitExit(torvex::test::kStartTimeoutMs);
+    }
+  }
+};
+
+Setup& setup() {
+  static Setup shared;
+  return shared;
+}
+
+MessageRecord readRequest(uint16_t channel) {
+  MessageRecord request{};
+  request.header.channel = channel;
+  request.header.code = code::kRead;
+  request.data.node = 1;
+  request.data.registerNumber = 40001;
+  request.data.count = kRegisters;
+  return request;
+}
+
+double serverReadMedianUs = 0;
+
+// Times `roundTrip` once per iteration and reports the median and 99th percentile; `idle` is
+// waited before each one, untimed.
+template <typename RoundTrip>
+double measure(benchmark::State& state, RoundTrip roundTrip,
+               Clock::duration idle = Clock::duration::zero()) {
+  std::vector<double> latenciesUs;
+  for (auto _ : state) {
+    if (idle > Clock::duration::zero()) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(idle);
+      state.ResumeTiming();
+    }
+    const auto start = Clock::now();
+    if (!roundTrip()) {
+      state.SkipWithError("round trip failed");
+      return 0;
+    }
+    latenciesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::sort(latenciesUs.begin(), latenciesUs.end());
+  const auto at = [&](double fraction) {
+    return latenciesUs[std::min(latenciesUs.size() - 1,
+                                static_cast<size_t>(fraction * static_cast<double>(latenciesUs.size())))];
+  };
+  state.SetItemsProcessed(state.iterations());
+  state.counters["median_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  return at(0.5);
+}
+
+void RefusedRequest(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
+  MessageRecord request = readRequest(11);
+  MessageRecord reply{};
+  measure(state, [&] {
+    return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
+               torvex::client::Status::Ok &&
+           reply.header.code == code::kBadChannel;
+  });
+}
+
+void ReadViaServer(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
+  const MessageRecord request = readRequest(1);
+  MessageRecord reply{};
+  serverReadMedianUs = measure(state, [&] {
+    return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
+               torvex::client::Status::Ok &&
+           reply.header.code == code::kReadDone;
+  }, kConnectionIdle);
+}
+
+void ReadDirect(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
+  auto window = platform::MessageWindow::create();
+  SerialSettings settings{};
+  settings.baudRate = 9600;
+  settings.dataBits = 8;
+  const int32_t id = ConnectRTU(2, 1000, &settings);
+  const uint32_t responseMessage = torvex::kResponseMessageBase + 2;
+  if (!window || id < 0 || HookRspNotification(id, window->handle(), responseMessage, 0) != 0) {
+    return state.SkipWithError("cannot connect to COM2");
+  }
+  const ModbusRequest request{1, 3, 1, kRegisters};
+  uint16_t values[kRegisters];
+  const double medianUs = measure(state, [&] {
+    if (PollMODBUS(id, &request) != MB_OK) return false;
+    for (;;) {
+      const auto message = window->get(torvex::test::kReplyTimeoutMs);
+      if (!message) return false;
+      if (message->message != responseMessage) continue;
+      ModbusRequest header{};
+      return MODBUSResponse(id, &header, values, kRegisters) == MB_OK;
+    }
+  }, kConnectionIdle);
+  CloseConnection(id);
+  if (serverReadMedianUs > 0 && medianUs > 0) {
+    state.counters["server_over_direct"] = serverReadMedianUs / medianUs;
+  }
+}
+
+BENCHMARK(RefusedRequest)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadViaServer)->Iterations(30)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadDirect)->Iterations(30)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
