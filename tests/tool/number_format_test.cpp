@@ -74,3 +74,19 @@ TEST(NumericValue, AcceptsDecimalTextOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WholeNumberIn, RoundsHalfToEvenAndKeepsToTheRange) {
+  EXPECT_EQ(WholeNumberIn("3", 1, 4), 3);
+  EXPECT_EQ(WholeNumberIn("2.5", 1, 4), 2);
+  EXPECT_EQ(WholeNumberIn("3.5", 1, 4), 4);
+  EXPECT_EQ(WholeNumberIn("4.5", 1, 4), 4);
+  EXPECT_FALSE(WholeNumberIn("5.5", 1, 4));
+  EXPECT_FALSE(WholeNumberIn("0.4", 1, 4));
+  EXPECT_FALSE(WholeNumberIn("x", 1, 4));
+  EXPECT_EQ(WholeNumberIn("-32768", -32768, 32767), -32768);
+  EXPECT_FALSE(WholeNumberIn("1e30", -32768, 32767));
+}
+
+}  // namespace

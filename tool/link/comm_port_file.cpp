@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <cmath>
+
+#include "tool/ui/number_format.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ int16_t ReadCommPortFile(const QString& folder) {
   QFile file(CommPortFilePath(folder));
   if (!file.open(QIODevice::ReadOnly)) return kDefaultPort;
   const QString field = FirstField(QString::fromLatin1(file.read(kReadLimit)));
-  bool numeric = false;
-  const double value = field.toDouble(&numeric);
-  if (!numeric || !std::isfinite(value)) return kDefaultPort;
-  const double port = std::nearbyint(value);
-  if (port < 1 || port > kLastPort) return kDefaultPort;
-  return static_cast<int16_t>(port);
+  return static_cast<int16_t>(WholeNumberIn(field, 1, kLastPort).value_or(kDefaultPort));
 }
 
 bool WriteCommPortFile(const QString& folder, int16_t port, QString& error) {

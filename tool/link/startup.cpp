@@ -112,6 +112,5 @@ void Form_Unload(Form1Model& f) {
 
 void mnuFileExit_Click(Form1Model& f) {
   f.mpuLoggingOn = false;
-  f.exitRequested = true;
   emit f.exitProgram();
 }

@@ -124,7 +124,6 @@ class Form1Model : public QObject {
   ControlState cmdStartStopMonitoring;
   std::array<ControlState, 2> btnViewChartToggle;
 
-  ControlState mnuFile;
   ControlState mnuFileOpen;
   ControlState mnuFileSave;
   ControlState mnuFileConvert;
@@ -150,9 +149,6 @@ class Form1Model : public QObject {
   int32_t mpuSamplesTotal = 0;
   int32_t mpuLinesInFile = 0;
   int16_t chartHorizontalSpan = 2000;
-
-  // Set by mnuFileExit_Click: the program is to end now (the window closes without unloading).
-  bool exitRequested = false;
 
  signals:
   void changed();

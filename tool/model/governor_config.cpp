@@ -1,8 +1,6 @@
 #include "tool/model/governor_config.h"
 
 #include <QDir>
-#include <array>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -18,11 +16,8 @@ constexpr int kListEntries = 20;  // tuning rows and rpm entries
 
 // A parameter number of the tuning or rpm list: "0", no number, or one out of range give 0.
 int16_t ListEntry(const std::string& text) {
-  const std::optional<double> value = NumericValue(QString::fromStdString(text));
-  if (!value) return 0;
-  const double rounded = RoundHalfEven(*value);
-  if (rounded < 1 || rounded > std::numeric_limits<int16_t>::max()) return 0;
-  return static_cast<int16_t>(rounded);
+  return static_cast<int16_t>(
+      WholeNumberIn(QString::fromStdString(text), 1, std::numeric_limits<int16_t>::max()).value_or(0));
 }
 
 // The tool's message for a database that cannot give the governor's record.
@@ -47,11 +42,9 @@ QString DatabaseMessage(const configdb::ConfigLookup& lookup, const QString& pat
 
 // Whole number of a count box; empty when the text is none or negative.
 std::optional<int16_t> CountFrom(const QString& text) {
-  const std::optional<double> value = NumericValue(text);
-  if (!value) return std::nullopt;
-  const double count = RoundHalfEven(*value);
-  if (count < 0 || count > std::numeric_limits<int16_t>::max()) return std::nullopt;
-  return static_cast<int16_t>(count);
+  const std::optional<int64_t> count = WholeNumberIn(text, 0, std::numeric_limits<int16_t>::max());
+  if (!count) return std::nullopt;
+  return static_cast<int16_t>(*count);
 }
 
 void SetNameCell(Form1Model& f, int p, const QString& name) {

@@ -146,3 +146,11 @@ std::optional<double> NumericValue(const QString& text) {
   if (!numeric || !std::isfinite(value)) return std::nullopt;
   return value;
 }
+
+std::optional<int64_t> WholeNumberIn(const QString& text, int64_t lowest, int64_t highest) {
+  const std::optional<double> value = NumericValue(text);
+  if (!value) return std::nullopt;
+  const double rounded = RoundHalfEven(*value);
+  if (rounded < static_cast<double>(lowest) || rounded > static_cast<double>(highest)) return std::nullopt;
+  return static_cast<int64_t>(rounded);
+}

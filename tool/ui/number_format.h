@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 // Formats `value` with a pattern such as "###0.0", "#0.000", "####0" or "0000":
@@ -22,3 +23,7 @@ double RoundHalfEven(double value);
 // The number a text holds (decimal, optionally signed, blanks around it allowed); empty when it
 // holds none or the number is not finite.
 std::optional<double> NumericValue(const QString& text);
+
+// The whole number a text holds (a fraction rounded half to even), when it lies within
+// lowest..highest.
+std::optional<int64_t> WholeNumberIn(const QString& text, int64_t lowest, int64_t highest);

@@ -29,13 +29,10 @@ int32_t LimitFor(double rpmTimesN, int32_t pulsesPerRev) {
 
 // The whole number a cell holds, if it holds one that fits 32 bits.
 std::optional<int32_t> WholeNumber(const QString& text) {
-  const std::optional<double> value = NumericValue(text);
+  const std::optional<int64_t> value =
+      WholeNumberIn(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   if (!value) return std::nullopt;
-  const double rounded = RoundHalfEven(*value);
-  if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(rounded);
+  return static_cast<int32_t>(*value);
 }
 
 void HideAllBoxes(Form1Model& f) {
