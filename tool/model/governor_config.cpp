@@ -119,9 +119,9 @@ void MarkMissing(Form1Model& f) {
 
 // Whatever the outcome, the window is usable again.
 void EnableAfterLoad(Form1Model& f) {
-  for (ControlState* control : {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.btnViewChartToggle[1],
-                                &f.mnuFileOpen, &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint,
-                                &f.mnuViewRecorder}) {
+  for (ControlState* control :
+       {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.btnViewChartToggle[1], &f.mnuFileOpen,
+        &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder}) {
     control->enabled = true;
   }
   f.MSFlexGrid1.setVisible(true);
@@ -168,7 +168,8 @@ ConfigLoadResult LoadGovernorConfiguration(Form1Model& f) {
     f.paramCount = 0;
     f.monitoredCount = 0;
     return Refuse(f, ConfigLoadResult::CountsRefused,
-                  QStringLiteral("TLV-%1 reports %2 setup parameters and %3 monitored values; Kelmora handles at most %4 and %5.")
+                  QStringLiteral("TLV-%1 reports %2 setup parameters and %3 monitored values; "
+                                 "Kelmora handles at most %4 and %5.")
                       .arg(f.txtrd_model_num, f.txtrd_setup_parms, f.txtrd_monitored_parms)
                       .arg(Form1Model::kMaxParams)
                       .arg(Form1Model::kMaxMonitored));

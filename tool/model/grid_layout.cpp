@@ -18,6 +18,12 @@ constexpr std::array<const char*, kBlockCols> kBlockHeaders = {"Name", "Value", 
 
 bool IsSeparator(int col) { return col == kSeparatorCol; }
 
+// Header text of a table column: the block's column names, nothing over the separator.
+QString HeaderText(int col) {
+  if (IsSeparator(col)) return {};
+  return QString::fromLatin1(kBlockHeaders[static_cast<size_t>(col % (kBlockCols + 1))]);
+}
+
 void SetParameterGridWidth(Form1Model& f, int valueColsShown) {
   FlexGrid& g = f.MSFlexGrid1;
   const int width = 2 * g.ColWidth(0) + valueColsShown * g.ColWidth(1) + g.ColWidth(kSeparatorCol);
@@ -48,8 +54,7 @@ void LayoutParameterGrid(Form1Model& f) {
   g.setHeight(GridLayout::kParamRows * g.RowHeight(0));
 
   for (int col = 0; col < GridLayout::kParamCols; ++col) {
-    const int inBlock = col % (kBlockCols + 1);
-    g.setTextMatrix(0, col, IsSeparator(col) ? QString() : QString::fromLatin1(kBlockHeaders[static_cast<size_t>(inBlock)]));
+    g.setTextMatrix(0, col, HeaderText(col));
     g.setCellAlignment(0, col, FlexGrid::kAlignCenterTop);
     for (int row = 0; row < GridLayout::kParamRows; ++row) {
       if (IsSeparator(col)) {
@@ -92,7 +97,7 @@ void ShowMinMaxColumns(Form1Model& f) {
   FlexGrid& g = f.MSFlexGrid1;
   for (int col : kLimitCols) {
     g.setColWidth(col, GridLayout::kValueWidth);
-    g.setTextMatrix(0, col, QString::fromLatin1(kBlockHeaders[static_cast<size_t>(col % (kBlockCols + 1))]));
+    g.setTextMatrix(0, col, HeaderText(col));
   }
   SetParameterGridWidth(f, 8);
   f.markChanged();
