@@ -8,6 +8,7 @@
 #include "server/core/framing.h"
 #include "server/core/function_codes.h"
 #include "server/core/open_request.h"
+#include "server/protocol/message_access.h"
 
 namespace torvex {
 namespace {
@@ -117,6 +118,33 @@ TEST(Framing, AsciiAnswerDecoding) {
       EXPECT_EQ(*bytes, c.bytes);
     }
   }
+}
+
+// A length field from the other side is followed only as far as the 512-byte record reaches.
+TEST(MessageAccess, LengthsThatDoNotFitTheRecordAreRefused) {
+  struct Case {
+    uint16_t length;
+    bool fits;
+  };
+  for (const Case c : {Case{0, true}, Case{482, true}, Case{483, false}, Case{0xFFFF, false}}) {
+    protocol::MessageRecord message{};
+    message.text.textLength = c.length;
+    message.text.replyLength = c.length;
+    EXPECT_EQ(protocol::requestText(message).has_value(), c.fits) << c.length;
+    EXPECT_EQ(protocol::replyText(message).has_value(), c.fits) << c.length;
+    if (c.fits) {
+      EXPECT_EQ(protocol::replyText(message)->size(), c.length);
+    }
+  }
+  protocol::MessageRecord message{};
+  message.data.count = 245;
+  EXPECT_EQ(protocol::values(message)->size(), 245u);
+  message.data.count = 246;
+  EXPECT_FALSE(protocol::values(message));
+  EXPECT_FALSE(protocol::setValues(message, std::vector<uint16_t>(246, 1)));
+  EXPECT_FALSE(protocol::setRequestText(message, std::vector<uint8_t>(483, 1)));
+  EXPECT_EQ(message.data.count, 246);  // the refused calls wrote nothing
+  EXPECT_EQ(message.text.text[0], 0);
 }
 
 }  // namespace
