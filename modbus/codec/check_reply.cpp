@@ -19,8 +19,10 @@ int exceptionResult(const detail::FramingOps& ops, const uint8_t* reply, size_t 
 
 }  // namespace
 
-int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* reply,
-               size_t received, size_t expectedReply, uint8_t* dataArea) {
+namespace detail {
+
+int checkFrame(const FramingOps& ops, uint16_t framing, const ModbusRequest& request,
+               const uint8_t* reply, size_t received, size_t expectedReply, uint8_t* dataArea) {
   if (dataArea == nullptr) return MB_ERR_NO_DATA_AREA;
   const detail::FunctionRule* rule = detail::findRule(request.function);
   if (expectedReply == 0 && rule != nullptr && rule->kind == Kind::Write && request.slave == 0) {
@@ -28,7 +30,6 @@ int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* re
   }
   if (reply == nullptr) received = 0;
 
-  const detail::FramingOps& ops = detail::framingOps(framing);
   uint8_t slave = 0;
   if (!ops.aduByteAt(reply, received, 0, slave)) return MB_ERR_TIMEOUT;
   if (slave != request.slave) return MB_ERR_WRONG_SLAVE;
@@ -49,6 +50,14 @@ int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* re
   if (aduLength != detail::replyAduLength(*rule, valueBytes, request)) return MB_ERR_TIMEOUT;
   detail::unpackReplyAdu(*rule, valueBytes, request, adu, dataArea);
   return MB_OK;
+}
+
+}  // namespace detail
+
+int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* reply,
+               size_t received, size_t expectedReply, uint8_t* dataArea) {
+  return detail::checkFrame(detail::framingOps(framing), framing, request, reply, received,
+                            expectedReply, dataArea);
 }
 
 }  // namespace brennix::codec

@@ -1,5 +1,6 @@
-// Modbus master frame codec for the four serial framings: request checks, frame building, and
-// reply checking and unpacking. Pure functions over caller-owned buffers; no allocation.
+// Modbus master frame codec for the four serial framings and the bare ADUs of Modbus TCP: request
+// checks, frame building, and reply checking and unpacking. Pure functions over caller-owned
+// buffers; no allocation.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,18 @@ BuiltFrame buildRequest(uint16_t framing, const ModbusRequest& request, const ui
 // written past the request's values, and nothing at all when the result is not 0.
 int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* reply,
                size_t received, size_t expectedReply, uint8_t* dataArea);
+
+// Modbus TCP: the same requests as ADUs alone (unit identifier, function, data), as they stand
+// behind the MBAP header. `framing` decides the value widths as on a serial line (long registers
+// in the Daniels framings). Every request, unit 0 included, expects a reply: expectedReply is
+// the reply ADU's length.
+BuiltFrame buildRequestAdu(uint16_t framing, const ModbusRequest& request,
+                           const uint8_t* dataArea, uint8_t* out, size_t outSize);
+
+// Checks a reply ADU of `length` bytes like checkReply (another unit 267, exception code, 263
+// for a wrong length) and, from the request's unit, also 263 for another function code.
+int checkReplyAdu(uint16_t framing, const ModbusRequest& request, const uint8_t* adu,
+                  size_t length, uint8_t* dataArea);
 
 uint16_t crc16(const uint8_t* data, size_t length);  // Modbus RTU CRC (0xFFFF, 0xA001)
 uint8_t lrc(const uint8_t* data, size_t length);     // two's complement of the byte sum

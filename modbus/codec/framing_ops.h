@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/codec.h"
+
 namespace brennix::codec::detail {
 
 struct FramingOps {
@@ -24,8 +26,15 @@ struct FramingOps {
 
 extern const FramingOps kRtuOps;    // binary ADU + CRC-16, low byte first
 extern const FramingOps kAsciiOps;  // ':' + hex ADU + hex LRC + CR LF
+extern const FramingOps kBareOps;   // the ADU as it is (Modbus TCP puts it behind its header)
 
 // Framings 0 (ASCII) and 2 (Daniels ASCII) use the ASCII family, every other framing RTU.
 const FramingOps& framingOps(uint16_t framing);
+
+// buildRequest and checkReply in the family `ops`; `framing` still decides the value widths.
+BuiltFrame buildFrame(const FramingOps& ops, uint16_t framing, const ModbusRequest& request,
+                      const uint8_t* dataArea, uint8_t* out, size_t outSize);
+int checkFrame(const FramingOps& ops, uint16_t framing, const ModbusRequest& request,
+               const uint8_t* reply, size_t received, size_t expectedReply, uint8_t* dataArea);
 
 }  // namespace brennix::codec::detail
