@@ -54,7 +54,7 @@ void Governor::load(const GovernorBuild& build, Clock::time_point now) {
     holding_[holding::kLegacyFunctionCode] = build.functionCode;
   } else {
     holding_[holding::kFunctionCode] = build.functionCode;
-    const uint16_t identification[] = {build.model, build.software, build.monitoredCount,
+    const uint16_t identification[] = {build.model, build.software, build.monitoredCount(),
                                        static_cast<uint16_t>(n), build.menuCount};
     for (std::size_t i = 0; i < std::size(identification); ++i) {
       holding_[holding::kIdentification + i] = identification[i];
@@ -74,7 +74,7 @@ std::span<const uint16_t> Governor::parameters() const {
 bool Governor::holdingExists(uint32_t address) const {
   const GovernorBuild& b = *build_;
   const uint32_t n = static_cast<uint32_t>(b.parameters.size());
-  if (within(address, holding::kMonitored, b.monitoredCount) ||
+  if (within(address, holding::kMonitored, b.monitoredCount()) ||
       within(address, holding::kChart, holding::kChartCount)) {
     return true;
   }
@@ -123,8 +123,8 @@ bool Governor::isPinned(Table table, uint16_t address) const {
 
 void Governor::refresh(Clock::time_point now) {
   const ReadingsInput in{*build_, parameters(), engine_, now};
-  const auto monitored = monitoredValues(in);
-  for (uint16_t i = 0; i < build_->monitoredCount; ++i) {
+  const std::vector<uint16_t> monitored = monitoredValues(in);
+  for (uint16_t i = 0; i < build_->monitoredCount(); ++i) {
     const auto address = static_cast<uint16_t>(holding::kMonitored + i);
     if (!isPinned(Table::holdingRegisters, address)) holding_[address] = monitored[i];
   }
@@ -136,7 +136,7 @@ void Governor::refresh(Clock::time_point now) {
   // Input registers mirror the monitored values the build has.
   for (uint16_t i = 0; i < kInputRegisterCount; ++i) {
     if (isPinned(Table::inputRegisters, i)) continue;
-    inputRegisters_[i] = i < build_->monitoredCount ? holding_[holding::kMonitored + i] : 0;
+    inputRegisters_[i] = i < build_->monitoredCount() ? holding_[holding::kMonitored + i] : 0;
   }
   const uint16_t status = statusBits(in);
   for (uint16_t i = 0; i < kDiscreteInputCount; ++i) {
@@ -174,7 +174,7 @@ void Governor::set(Table table, uint16_t address, uint16_t value, Clock::time_po
       return;
     case Table::holdingRegisters:
       holding_[address] = value;
-      if (within(address, holding::kMonitored, build_->monitoredCount) ||
+      if (within(address, holding::kMonitored, build_->monitoredCount()) ||
           within(address, holding::kChart, holding::kChartCount)) {
         pinned_.insert({table, address});
       } else {

@@ -5,66 +5,91 @@
 namespace sim {
 namespace {
 
-// Setup parameters of the current family (speeds are pick-up frequencies in hertz). The basic
-// build has the first 24 of them.
-const std::vector<SetupParameter> kFamilyParameters = {
-    {3000, 3000, 100, 11000},  // 1 rated speed
-    {1000, 1000, 100, 11000},  // 2 idle speed
-    {3450, 3450, 100, 12000},  // 3 overspeed trip
-    {30, 30, 1, 100},          // 4 proportional gain
-    {20, 20, 0, 100},          // 5 integral gain
-    {10, 10, 0, 100},          // 6 derivative gain
-    {10, 10, 1, 100},          // 7 gain multiplier
-    {300, 300, 1, 6000},       // 8 acceleration ramp, Hz/s
-    {300, 300, 1, 6000},       // 9 deceleration ramp, Hz/s
-    {60, 60, 0, 100},          // 10 start fuel limit, %
-    {100, 100, 0, 100},        // 11 maximum fuel, %
-    {0, 0, 0, 100},            // 12 minimum fuel, %
-    {0, 0, 0, 100},            // 13 droop, tenths of %
-    {5, 5, 0, 20},             // 14 speed trim range, %
-    {500, 500, 100, 3000},     // 15 crank termination speed
-    {100, 100, 1, 572},        // 16 flywheel teeth
-    {1, 1, 0, 3},              // 17 actuator type
-    {0, 0, 0, 10},             // 18 actuator dither, %
-    {50, 50, 1, 100},          // 19 actuator gain, %
+using Q = Quantity;
+
+// Model 8400, hardware 12, software 23. Speeds are pick-up frequencies in hertz.
+const std::vector<SetupParameter> kCurrentParameters = {
+    {100, 100, 1, 572},        // 1 gear teeth
+    {3000, 3000, 100, 11000},  // 2 rated speed
+    {1500, 1500, 100, 11000},  // 3 idle speed
+    {30, 30, 1, 100},          // 4 gain
+    {20, 20, 0, 100},          // 5 stability
+    {10, 10, 0, 100},          // 6 derivative
+    {10, 10, 1, 100},          // 7 gain ratio
+    {0, 0, 0, 10},             // 8 droop, %
+    {10, 10, 0, 600},          // 9 acceleration time, s
+    {10, 10, 0, 600},          // 10 deceleration time, s
+    {60, 60, 0, 100},          // 11 start fuel limit, %
+    {100, 100, 0, 100},        // 12 maximum fuel limit, %
+    {0, 0, 0, 100},            // 13 minimum fuel limit, %
+    {3450, 3450, 100, 12000},  // 14 overspeed
+    {150, 150, 0, 1000},       // 15 speed trim range
+    {20, 20, 1, 100},          // 16 idle gain
+    {0, 0, 0, 0},              // 17 unused
+    {80, 80, 0, 100},          // 18 boost fuel limit, %
+    {25, 25, 0, 100},          // 19 boost limit gain
     {4, 4, 0, 16},             // 20 speed filter
-    {2, 2, 0, 60},             // 21 start delay, s
-    {10, 10, 0, 600},          // 22 idle hold time, s
-    {0, 0, 0, 1},              // 23 fail-safe mode
-    {0, 0, 0, 1},              // 24 overspeed test enable
-    {50, 50, 0, 100},          // 25 auxiliary input gain
-    {1000, 1000, 100, 11000},  // 26 remote speed low
-    {3300, 3300, 100, 11000},  // 27 remote speed high
-    {25, 25, 0, 100},          // 28 load sharing gain
-    {25, 25, 0, 100},          // 29 synchroniser gain
-    {20, 20, 1, 1000},         // 30 speed trim rate, Hz/s
-    {80, 80, 0, 100},          // 31 boost fuel limit, %
-    {512, 512, 0, 1023},       // 32 boost reference
-    {100, 100, 0, 100},        // 33 torque limit, %
-    {5, 5, 0, 60},             // 34 alarm delay, s
-    {2700, 2700, 100, 11000},  // 35 low speed alarm
-    {3300, 3300, 100, 12000},  // 36 high speed alarm
-    {1000, 1000, 1, 6000},     // 37 analogue output scale
-    {3, 3, 0, 5},              // 38 baud rate code
-    {1, 1, 1, 247},            // 39 node address
-    {0, 0, 0, 9999},           // 40 password
+    {500, 500, 100, 3000},     // 21 start speed
+    {40, 40, 0, 100},          // 22 crank fuel, %
+    {10, 10, 1, 60},           // 23 crank time, s
+    {25, 25, 0, 100},          // 24 load share gain
+    {4, 4, 0, 10},             // 25 load share droop, %
+    {3030, 3030, 100, 11000},  // 26 synchronising speed
+    {25, 25, 1, 100},          // 27 alternate dynamics gain
+    {20, 20, 0, 100},          // 28 alternate dynamics stability
+    {10, 10, 0, 100},          // 29 alternate dynamics derivative
+    {1, 1, 0, 3},              // 30 actuator type
+    {0, 0, 0, 10},             // 31 actuator dither, %
+    {0, 0, 0, 0},              // 32 unused
+    {0, 0, 0, 3},              // 33 analogue input 1 mode
+    {1, 1, 0, 2},              // 34 analogue input 1 range
+    {0, 0, 0, 3},              // 35 analogue output mode
+    {1, 1, 0, 8},              // 36 relay 1 function
+    {2, 2, 0, 8},              // 37 relay 2 function
+    {1, 1, 1, 247},            // 38 Modbus address
+    {3, 3, 0, 5},              // 39 baud rate code
+    {0, 0, 0, 3},              // 40 password level
 };
 
-std::vector<SetupParameter> familyPrefix(std::size_t count) {
-  return {kFamilyParameters.begin(), kFamilyParameters.begin() + static_cast<long>(count)};
-}
+// Model 5200, software 12.
+const std::vector<SetupParameter> kBasicParameters = {
+    {100, 100, 1, 572},        // 1 gear teeth
+    {3000, 3000, 100, 11000},  // 2 rated speed
+    {1500, 1500, 100, 11000},  // 3 idle speed
+    {30, 30, 1, 100},          // 4 gain
+    {20, 20, 0, 100},          // 5 stability
+    {10, 10, 0, 100},          // 6 derivative
+    {0, 0, 0, 10},             // 7 droop, %
+    {10, 10, 0, 600},          // 8 acceleration time, s
+    {10, 10, 0, 600},          // 9 deceleration time, s
+    {60, 60, 0, 100},          // 10 start fuel limit, %
+    {100, 100, 0, 100},        // 11 maximum fuel limit, %
+    {0, 0, 0, 100},            // 12 minimum fuel limit, %
+    {3450, 3450, 100, 12000},  // 13 overspeed
+    {150, 150, 0, 1000},       // 14 speed trim range
+    {0, 0, 0, 0},              // 15 unused
+    {20, 20, 1, 100},          // 16 idle gain
+    {4, 4, 0, 16},             // 17 speed filter
+    {500, 500, 100, 3000},     // 18 start speed
+    {10, 10, 1, 60},           // 19 crank time, s
+    {1, 1, 0, 3},              // 20 actuator type
+    {0, 0, 0, 10},             // 21 actuator dither, %
+    {1, 1, 0, 8},              // 22 relay function
+    {1, 1, 1, 247},            // 23 Modbus address
+    {3, 3, 0, 5},              // 24 baud rate code
+};
 
-// Legacy builds: values are the factory defaults. Register 40021 (parameter 21) carries the
-// signature word: its range is kept on the build's side of 301 so that a write never turns one
-// legacy model into the other.
+// Legacy builds: limits as the tool's built-in tables give them. Register 40021 (parameter 21)
+// carries the signature word; its range stays on the build's side of 301 so that a write never
+// turns one legacy model into the other.
 const std::vector<SetupParameter> k7710Parameters = {
-    {0, 0, 0, 572},        {1000, 1000, 1000, 11000}, {1000, 1000, 1000, 11000},
-    {50, 50, 1, 100},      {20, 20, 0, 100},          {10, 10, 0, 100},
-    {10, 10, 1, 100},      {1, 1, 0, 1},              {2, 2, 1, 5},
-    {10, 10, 1, 6000},     {50, 50, 1, 6000},         {100, 100, 0, 100},
-    {100, 100, 0, 100},    {0, 0, 0, 100},            {100, 100, 0, 100},
-    {0, 0, 0, 10},         {0, 0, 0, 95},             {100, 100, 5, 100},
-    {0, 0, 0, 99},         {95, 95, 0, 95},           {400, 11000, 301, 11000},
+    {100, 0, 0, 572},       {1000, 1000, 1000, 11000}, {3000, 1000, 1000, 11000},
+    {50, 50, 1, 100},       {20, 20, 0, 100},          {10, 10, 0, 100},
+    {10, 10, 1, 100},       {1, 1, 0, 1},              {2, 2, 1, 5},
+    {10, 10, 1, 6000},      {50, 50, 1, 6000},         {100, 100, 0, 100},
+    {100, 100, 0, 100},     {0, 0, 0, 100},            {100, 100, 0, 100},
+    {0, 0, 0, 10},          {0, 0, 0, 95},             {100, 100, 5, 100},
+    {0, 0, 0, 99},          {95, 95, 0, 95},           {400, 11000, 301, 11000},
 };
 
 // The 7630 stores parameters 2 and 3 with 1000 added; slots it does not have hold 0.
@@ -78,12 +103,53 @@ const std::vector<SetupParameter> k7630Parameters = {
     {0, 0, 0, 99},         {95, 95, 10, 95},         {300, 300, 20, 300},
 };
 
+// Monitored rows; scales put each quantity into the raw range its status row expects
+// (for example 0.05 V per count for a 51.2 V full scale over 1024 counts).
+const std::vector<MonitoredRow> kCurrentRows = {
+    {Q::speed, 1},           {Q::setPoint, 1},        {Q::speedError, 1},
+    {Q::fuelDemand, 1000},   {Q::fuelDemand, 4095},   {Q::actuatorCurrent, 1000},
+    {Q::supplyVoltage, 20},  {Q::boostPressure, 200}, {Q::coolantTemperature, 1},
+    {Q::loadShareError, 100}, {Q::droopOutput, 1},    {Q::speedBias, 32767},
+    {Q::runHours, 1},        {Q::startCount, 1},      {Q::alarmCode, 1},
+    {Q::statusWord, 1},      {Q::firmwareChecksum, 1},
+};
+
+const std::vector<MonitoredRow> kBasicRows = {
+    {Q::speed, 1},          {Q::setPoint, 1},         {Q::speedError, 1},
+    {Q::fuelDemand, 1000},  {Q::actuatorCurrent, 1000}, {Q::supplyVoltage, 20},
+    {Q::oilPressure, 100},  {Q::loadShareError, 10},  {Q::droopOutput, 1},
+    {Q::speedBias, 32767},  {Q::runHours, 1},         {Q::alarmCode, 1},
+};
+
+const std::vector<MonitoredRow> k7710Rows = {
+    {Q::speed, 1},           {Q::setPoint, 1},        {Q::fuelDemand, 1024},
+    {Q::actuatorFeedback, 1}, {Q::supplyVoltage, 25}, {Q::speedError, 1},
+    {Q::statusWord, 1},      {Q::alarmCode, 1},
+};
+
+const std::vector<MonitoredRow> k7630Rows = {
+    {Q::speed, 1},          {Q::setPoint, 1},           {Q::fuelDemand, 1000},
+    {Q::actuatorCurrent, 1000}, {Q::supplyVoltage, 20}, {Q::speedError, 1},
+    {Q::runHours, 1},       {Q::statusWord, 1},
+};
+
 const std::array<GovernorBuild, 4>& builds() {
   static const std::array<GovernorBuild, 4> all = {{
-      {"current", 8400, 12, 23, 17, 30, 6, false, 12, 0, 0.0, 1, kFamilyParameters},
-      {"basic", 5200, 0, 12, 12, 18, 5, false, 5, 0, 0.0, 1, familyPrefix(24)},
-      {"7710", 7710, 0, 0, 8, 19, 5, true, 3, 1, 0.0, 1, k7710Parameters},
-      {"7630", 7630, 0, 0, 8, 19, 5, true, 3, -1, 1200.0, 4, k7630Parameters},
+      {"current", 8400, 12, 23, 30, 6, false, 12, 0.0, 1,
+       {.gearTeeth = 0, .ratedSpeed = 1, .overspeed = 13, .gain = 3, .stability = 4,
+        .derivative = 5, .maxFuel = 11, .startSpeed = 20},
+       kCurrentParameters, kCurrentRows},
+      {"basic", 5200, 0, 12, 18, 5, false, 5, 0.0, 1,
+       {.gearTeeth = 0, .ratedSpeed = 1, .overspeed = 12, .gain = 3, .stability = 4,
+        .derivative = 5, .maxFuel = 10, .startSpeed = 17},
+       kBasicParameters, kBasicRows},
+      {"7710", 7710, 0, 0, 19, 5, true, 3, 0.0, 1,
+       {.gearTeeth = 0, .ratedSpeed = 2, .gain = 3, .stability = 4, .derivative = 5,
+        .maxFuel = 11},
+       k7710Parameters, k7710Rows},
+      {"7630", 7630, 0, 0, 19, 5, true, 3, 1200.0, 4,
+       {.gain = 3, .stability = 4, .derivative = 5, .maxFuel = 14},
+       k7630Parameters, k7630Rows},
   }};
   return all;
 }

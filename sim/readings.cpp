@@ -6,67 +6,96 @@
 namespace sim {
 namespace {
 
-// Family parameter indexes the readings depend on (legacy builds use the fallbacks).
-constexpr std::size_t kOverspeedTripParam = 2;
-constexpr std::size_t kProportionalGainParam = 3;
-constexpr std::size_t kIntegralGainParam = 4;
-constexpr std::size_t kDerivativeGainParam = 5;
-constexpr std::size_t kMaxFuelParam = 10;
-constexpr std::size_t kCrankEndParam = 14;
-
 constexpr auto kSamplePeriod = std::chrono::milliseconds(10);
+constexpr uint16_t kFirmwareChecksum = 0x5A3C;
+constexpr uint16_t kStartCount = 57;
+constexpr double kRunHoursAtStart = 1234.0;
 
-double familyParameter(const ReadingsInput& in, std::size_t index, double fallback) {
-  if (in.build.legacy || index >= in.parameters.size()) return fallback;
-  return static_cast<int16_t>(in.parameters[index]);
+// Value of the parameter in `role` (signed register), or `fallback` when the build has none.
+double parameter(const ReadingsInput& in, int role, double fallback) {
+  if (role < 0 || static_cast<std::size_t>(role) >= in.parameters.size()) return fallback;
+  return static_cast<int16_t>(in.parameters[static_cast<std::size_t>(role)]);
 }
 
-uint16_t signedRegister(double value) {
-  const long v = std::clamp(std::lround(value), -32768L, 32767L);
-  return static_cast<uint16_t>(static_cast<int16_t>(v));
-}
-
-uint16_t unsignedRegister(double value) {
+uint16_t toRegister(double value, bool isSigned) {
+  if (isSigned) {
+    const long v = std::clamp(std::lround(value), -32768L, 32767L);
+    return static_cast<uint16_t>(static_cast<int16_t>(v));
+  }
   return static_cast<uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
 }
 
-uint16_t tenBit(double fraction) { return unsignedRegister(std::clamp(fraction, 0.0, 1.0) * 1023.0); }
+bool isSignedQuantity(Quantity q) {
+  return q == Quantity::speedError || q == Quantity::coolantTemperature ||
+         q == Quantity::loadShareError;
+}
 
+// The engine at one instant, in physical units.
 struct Snapshot {
-  double speed;
-  double setPoint;
-  double error;
-  double acceleration;  // Hz per second over the last sample period
+  double speedHz;
+  double setPointHz;
+  double hzToReported;  // factor from Hz to the build's speed unit (rpm or Hz)
+  double fuel;          // 0..1
+  double seconds;       // since the governor was plugged in
   uint16_t status;
 };
 
 Snapshot snapshot(const ReadingsInput& in) {
   Snapshot s{};
-  s.speed = in.engine.speedAt(in.now);
-  s.setPoint = in.engine.setPoint();
-  s.error = s.setPoint - s.speed;
-  s.acceleration = (s.speed - in.engine.speedAt(in.now - kSamplePeriod)) * 100.0;
+  s.speedHz = in.engine.speedAt(in.now);
+  s.setPointHz = in.engine.setPoint();
+  const double teeth = parameter(in, in.build.roles.gearTeeth, 0.0);
+  s.hzToReported = teeth >= 1.0 ? 60.0 / teeth : 1.0;
+  const double relativeError = s.setPointHz > 0.0 ? (s.setPointHz - s.speedHz) / s.setPointHz : 0.0;
+  const double maxFuel = parameter(in, in.build.roles.maxFuel, 100.0) / 100.0;
+  s.fuel = s.speedHz > 0.0 ? std::clamp(0.40 + 3.0 * relativeError, 0.0, maxFuel) : 0.0;
+  s.seconds = in.engine.secondsSinceStart(in.now);
   s.status = statusBits(in);
   return s;
+}
+
+double quantityValue(Quantity q, const Snapshot& s) {
+  const bool running = (s.status & kStatusRunning) != 0;
+  const double slow = std::sin(s.seconds * 0.5);
+  switch (q) {
+    case Quantity::speed: return s.speedHz * s.hzToReported;
+    case Quantity::setPoint: return s.setPointHz * s.hzToReported;
+    case Quantity::speedError: return (s.setPointHz - s.speedHz) * s.hzToReported;
+    case Quantity::fuelDemand: return s.fuel;
+    case Quantity::actuatorCurrent: return running ? 0.2 + 1.2 * s.fuel : 0.0;
+    case Quantity::actuatorFeedback: return 512.0 - (s.fuel - 0.40) * 400.0;
+    case Quantity::supplyVoltage: return 24.0 + 0.1 * slow;
+    case Quantity::boostPressure: return running ? 0.2 + 1.8 * s.fuel : 0.0;
+    case Quantity::oilPressure:
+      return s.setPointHz > 0.0 ? 4.5 * std::min(1.0, s.speedHz / s.setPointHz) : 0.0;
+    case Quantity::coolantTemperature: return 25.0 + 60.0 * (1.0 - std::exp(-s.seconds / 600.0));
+    case Quantity::loadShareError: return running ? 0.3 * slow : 0.0;
+    case Quantity::droopOutput: return 4.0 * s.fuel;
+    case Quantity::speedBias: return 0.5 + 0.02 * slow;
+    case Quantity::runHours: return kRunHoursAtStart + s.seconds / 3600.0;
+    case Quantity::startCount: return kStartCount;
+    case Quantity::alarmCode: return (s.status & kStatusOverspeed) ? 1 : 0;
+    case Quantity::statusWord: return s.status;
+    case Quantity::firmwareChecksum: return kFirmwareChecksum;
+  }
+  return 0.0;
 }
 
 }  // namespace
 
 double ratedSpeedHz(const GovernorBuild& build, std::span<const uint16_t> parameters) {
-  if (build.ratedSpeedParameter < 0 ||
-      static_cast<std::size_t>(build.ratedSpeedParameter) >= parameters.size()) {
-    return build.fixedRatedHz;
-  }
-  return std::max(0, static_cast<int>(static_cast<int16_t>(parameters[build.ratedSpeedParameter])));
+  const int role = build.roles.ratedSpeed;
+  if (role < 0 || static_cast<std::size_t>(role) >= parameters.size()) return build.fixedRatedHz;
+  return std::max(0, static_cast<int>(static_cast<int16_t>(parameters[static_cast<std::size_t>(role)])));
 }
 
 uint16_t statusBits(const ReadingsInput& in) {
   const double speed = in.engine.speedAt(in.now);
   const double setPoint = in.engine.setPoint();
-  const double crankEnd = familyParameter(in, kCrankEndParam, 150.0);
-  const double trip = familyParameter(in, kOverspeedTripParam, setPoint * 1.15);
+  const double startSpeed = parameter(in, in.build.roles.startSpeed, 150.0);
+  const double trip = parameter(in, in.build.roles.overspeed, setPoint * 1.15);
   uint16_t bits = 0;
-  if (speed >= crankEnd && speed > 0.0) {
+  if (speed > 0.0 && speed >= startSpeed) {
     bits |= kStatusRunning;
     bits |= std::abs(setPoint - speed) <= 0.02 * setPoint ? kStatusInControl : kStatusRamping;
   }
@@ -74,37 +103,15 @@ uint16_t statusBits(const ReadingsInput& in) {
   return bits;
 }
 
-std::array<uint16_t, kMonitoredRows> monitoredValues(const ReadingsInput& in) {
+std::vector<uint16_t> monitoredValues(const ReadingsInput& in) {
   const Snapshot s = snapshot(in);
-  const bool running = (s.status & kStatusRunning) != 0;
-  const double seconds = in.engine.secondsSinceStart(in.now);
-  const double relativeError = s.setPoint > 0.0 ? s.error / s.setPoint : 0.0;
-  const double kp = familyParameter(in, kProportionalGainParam, 30.0);
-  const double ki = familyParameter(in, kIntegralGainParam, 20.0);
-  const double kd = familyParameter(in, kDerivativeGainParam, 10.0);
-  const double maxFuel = familyParameter(in, kMaxFuelParam, 100.0) / 100.0;
-  const double actuator = s.speed > 0.0 ? std::min(maxFuel, 0.40 + 3.0 * relativeError) : 0.0;
-  const double wobble = std::sin(seconds * 1.3);
-
-  return {
-      unsignedRegister(s.speed),
-      unsignedRegister(s.setPoint),
-      signedRegister(s.error),
-      tenBit(actuator),
-      tenBit(maxFuel),
-      unsignedRegister(600.0 + 2.0 * wobble),
-      512,
-      205,
-      signedRegister(25.0 + 20.0 * (1.0 - std::exp(-seconds / 600.0))),
-      s.status,
-      static_cast<uint16_t>((s.status & kStatusOverspeed) ? 1 : 0),
-      unsignedRegister(1234.0 + seconds / 3600.0),
-      57,
-      running ? tenBit(0.30 + 0.02 * wobble) : uint16_t{0},
-      signedRegister(kp * relativeError * 1000.0),
-      signedRegister(ki * (actuator - 0.40) * 100.0),
-      signedRegister(-kd * s.acceleration / 10.0),
-  };
+  std::vector<uint16_t> values;
+  values.reserve(in.build.monitored.size());
+  for (const MonitoredRow& row : in.build.monitored) {
+    values.push_back(toRegister(quantityValue(row.quantity, s) * row.scale,
+                                isSignedQuantity(row.quantity)));
+  }
+  return values;
 }
 
 std::array<uint16_t, kChartSamples> chartBlock(const ReadingsInput& in) {
@@ -114,7 +121,7 @@ std::array<uint16_t, kChartSamples> chartBlock(const ReadingsInput& in) {
   for (std::size_t i = 0; i < kChartSamples; ++i) {
     const long slot = std::max(0L, newestSlot - static_cast<long>(kChartSamples - 1 - i));
     const double hz = in.engine.speedAt(start + slot * kSamplePeriod);
-    block[i] = signedRegister(hz / in.build.chartDivisor);
+    block[i] = toRegister(hz / in.build.chartDivisor, true);
   }
   return block;
 }

@@ -149,6 +149,10 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
   bool haveCount = false;
   uint32_t registerNumber = 0;
   uint16_t count = 1;
+  // ModbusRequest is packed: its fields are parsed into these and copied in afterwards.
+  uint8_t function = 0;
+  uint16_t start = 0;
+  uint16_t rawCount = 0;
   while (!words.done() && words.error.empty()) {
     const std::string_view option = words.take();
     if (option == "--help" || option == "-h") return ParseResult::help;
@@ -185,13 +189,13 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
       }
     } else if (option == "--function") {
       haveFunction = true;
-      parseInto<uint8_t>(words, option, 0, 255, r.request.function);
+      parseInto<uint8_t>(words, option, 0, 255, function);
     } else if (option == "--start") {
       haveStart = true;
-      parseInto<uint16_t>(words, option, 0, 65535, r.request.startRegister);
+      parseInto<uint16_t>(words, option, 0, 65535, start);
     } else if (option == "--count") {
       haveCount = true;
-      parseInto<uint16_t>(words, option, 0, 65535, r.request.count);
+      parseInto<uint16_t>(words, option, 0, 65535, rawCount);
     } else if (option == "--values") {
       parseValues(words, words.list(), r.values);
     } else {
@@ -217,7 +221,10 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
     r.firstLabel = registerNumber;
     r.labelDigits = 5;
   } else {
-    r.write = isWriteFunction(r.request.function);
+    r.request.function = function;
+    r.request.startRegister = start;
+    r.request.count = rawCount;
+    r.write = isWriteFunction(function);
     if (r.write && r.values.empty()) {
       error = "function " + std::to_string(r.request.function) + " writes: give --values";
       return ParseResult::error;

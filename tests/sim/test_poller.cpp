@@ -34,9 +34,9 @@ TEST(PollerRegisters, MapToFunctionCodesAsTheServerDoes) {
   };
   for (const RegisterCase& c : cases) {
     const ModbusRequest r = poller::requestForRegister(c.registerNumber, c.write, c.count);
-    EXPECT_EQ(r.function, c.function) << c.registerNumber << (c.write ? " write" : " read");
-    EXPECT_EQ(r.startRegister, c.startRegister) << c.registerNumber;
-    EXPECT_EQ(r.count, c.count) << c.registerNumber;
+    EXPECT_EQ(+r.function, c.function) << c.registerNumber << (c.write ? " write" : " read");
+    EXPECT_EQ(+r.startRegister, c.startRegister) << c.registerNumber;
+    EXPECT_EQ(+r.count, c.count) << c.registerNumber;
   }
 }
 
@@ -141,10 +141,10 @@ TEST(PollerOptions, FiveDigitRegistersFillTheRequest) {
             poller::ParseResult::ok);
   EXPECT_EQ(r.port, 4);
   EXPECT_TRUE(r.write);
-  EXPECT_EQ(r.request.slave, 3);
-  EXPECT_EQ(r.request.function, 16);
-  EXPECT_EQ(r.request.startRegister, 10);
-  EXPECT_EQ(r.request.count, 2);
+  EXPECT_EQ(+r.request.slave, 3);
+  EXPECT_EQ(+r.request.function, 16);
+  EXPECT_EQ(+r.request.startRegister, 10);
+  EXPECT_EQ(+r.request.count, 2);
   EXPECT_EQ(r.values, (std::vector<int64_t>{1, 2}));
 }
 

@@ -111,20 +111,24 @@ TEST(ChartBlock, StandingEngineGivesZeros) {
 
 // --- monitored values -------------------------------------------------------------------------
 
+// Rows of the current build: 0 speed, 1 set point, 2 error (rpm with 100 gear teeth: 0.6 rpm
+// per Hz), 3 fuel demand (per mille), 4 actuator position (of 4095), 15 status word.
 TEST(Monitored, SpeedSetPointErrorAndStatusAgree) {
   Governor g;
   g.load(buildNamed("current"), kT0);
   g.refresh(kT0 + seconds(2));  // rising
   auto rows = holdingBlock(g, holding::kMonitored, 17);
   EXPECT_GT(rows[0], 0);
-  EXPECT_EQ(rows[1], 3000);
-  EXPECT_EQ(static_cast<int16_t>(rows[2]), 3000 - rows[0]);
-  EXPECT_EQ(rows[9], kStatusRunning | kStatusRamping);
+  EXPECT_EQ(rows[1], 1800);
+  EXPECT_NEAR(static_cast<int16_t>(rows[2]), 1800 - rows[0], 1);
+  EXPECT_EQ(rows[15], kStatusRunning | kStatusRamping);
   g.refresh(kT0 + seconds(30));  // settled
   rows = holdingBlock(g, holding::kMonitored, 17);
-  EXPECT_NEAR(rows[0], 3000, 30);
-  EXPECT_EQ(rows[9], kStatusRunning | kStatusInControl);
-  EXPECT_LE(rows[3], 1023);
+  EXPECT_NEAR(rows[0], 1800, 18);
+  EXPECT_EQ(rows[15], kStatusRunning | kStatusInControl);
+  EXPECT_LE(rows[3], 1000);
+  EXPECT_LE(rows[4], 4095);
+  EXPECT_NEAR(rows[6] * 0.05, 24.0, 0.5) << "supply voltage at 0.05 V per count";
   // Input registers mirror the monitored values; discrete inputs carry the status bits.
   for (uint16_t i = 0; i < 17; ++i) EXPECT_EQ(g.get(Table::inputRegisters, i), rows[i]) << i;
   EXPECT_EQ(g.get(Table::discreteInputs, 0), 1);
@@ -135,10 +139,25 @@ TEST(Monitored, SpeedSetPointErrorAndStatusAgree) {
 TEST(Monitored, WritingTheRatedSpeedMovesTheEngine) {
   Governor g;
   g.load(buildNamed("current"), kT0);
-  g.set(Table::holdingRegisters, 0, 2000, kT0 + seconds(10));
+  g.set(Table::holdingRegisters, 1, 2000, kT0 + seconds(10));
   g.refresh(kT0 + seconds(40));
-  EXPECT_EQ(g.get(Table::holdingRegisters, holding::kMonitored + 1), 2000);
-  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kMonitored), 2000, 20);
+  EXPECT_EQ(g.get(Table::holdingRegisters, holding::kMonitored + 1), 1200);
+  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kMonitored), 1200, 12);
+  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kChart + 29), 2000, 20) << "chart in Hz";
+}
+
+TEST(Monitored, SpeedsFollowTheGearTeethAndLegacyUnits) {
+  Governor g;
+  g.load(buildNamed("current"), kT0);
+  g.set(Table::holdingRegisters, 0, 120, kT0);
+  g.refresh(kT0 + seconds(30));
+  EXPECT_EQ(g.get(Table::holdingRegisters, holding::kMonitored + 1), 1500);
+  g.load(buildNamed("7630"), kT0);  // no gear teeth: hertz
+  g.refresh(kT0 + seconds(30));
+  EXPECT_EQ(g.get(Table::holdingRegisters, holding::kMonitored + 1), 1200);
+  g.load(buildNamed("7710"), kT0);  // row 3: actuator feedback near mid travel (512)
+  g.refresh(kT0 + seconds(30));
+  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kMonitored + 3), 512, 30);
 }
 
 TEST(Monitored, SetPinsALiveRegisterUntilAnotherGovernorIsPlugged) {
@@ -153,7 +172,7 @@ TEST(Monitored, SetPinsALiveRegisterUntilAnotherGovernorIsPlugged) {
   EXPECT_EQ(g.get(Table::discreteInputs, 2), 1);
   g.load(buildNamed("current"), kT0 + seconds(30));
   g.refresh(kT0 + seconds(60));
-  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kMonitored), 3000, 30);
+  EXPECT_NEAR(g.get(Table::holdingRegisters, holding::kMonitored), 1800, 18);
 }
 
 // --- identification and register map -----------------------------------------------------
@@ -254,11 +273,13 @@ TEST_P(WriteCheck, AnswersTheRightException) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteCheck,
     ::testing::Values(
-        WriteCase{"current", 0, {11000}, 0},                      // rated speed at its maximum
-        WriteCase{"current", 0, {11001}, kExceptionIllegalValue}, // one above
-        WriteCase{"current", 0, {99}, kExceptionIllegalValue},    // one below
-        WriteCase{"current", 0, {0xFFFF}, kExceptionIllegalValue},// -1 as a signed register
-        WriteCase{"current", 39, {9999}, 0},                      // last parameter
+        WriteCase{"current", 1, {11000}, 0},                      // rated speed at its maximum
+        WriteCase{"current", 1, {11001}, kExceptionIllegalValue}, // one above
+        WriteCase{"current", 1, {99}, kExceptionIllegalValue},    // one below
+        WriteCase{"current", 1, {0xFFFF}, kExceptionIllegalValue},// -1 as a signed register
+        WriteCase{"current", 16, {0}, 0},                         // unused slot keeps 0
+        WriteCase{"current", 16, {1}, kExceptionIllegalValue},
+        WriteCase{"current", 39, {3}, 0},                         // last parameter
         WriteCase{"current", 40, {0}, kExceptionIllegalAddress},  // past the parameters
         WriteCase{"current", 38, {1, 1, 1}, kExceptionIllegalAddress},
         WriteCase{"current", 3, {30, 101}, kExceptionIllegalValue},  // second value too high
@@ -313,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"discrete inputs", {1, 2, 0, 0, 0, 16}, 0},
         RequestCase{"single coil on", {1, 5, 0, 2, 0xFF, 0}, 0},
         RequestCase{"single coil bad value", {1, 5, 0, 2, 0x12, 0x34}, 3},
-        RequestCase{"single register in range", {1, 6, 0, 0, 0x07, 0xD0}, 0},
+        RequestCase{"single register in range", {1, 6, 0, 1, 0x07, 0xD0}, 0},
         RequestCase{"single register out of range", {1, 6, 0, 0, 0x4E, 0x20}, 3},
         RequestCase{"multiple registers", {1, 16, 0, 3, 0, 2, 4, 0, 30, 0, 20}, 0},
         RequestCase{"byte count disagrees", {1, 16, 0, 3, 0, 2, 3, 0, 30, 0}, 3},
@@ -321,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"multiple coils", {1, 15, 0, 0, 0, 10, 2, 0xFF, 0x03}, 0},
         RequestCase{"mask write out of range", {1, 22, 0, 3, 0, 0, 0x01, 0x00}, 3},
         RequestCase{"mask write in range", {1, 22, 0, 3, 0, 0, 0, 50}, 0},
-        RequestCase{"read/write registers", {1, 23, 0x03, 0x84, 0, 5, 0, 0, 0, 1, 2, 0x07, 0xD0}, 0},
+        RequestCase{"read/write registers", {1, 23, 0x03, 0x84, 0, 5, 0, 1, 0, 1, 2, 0x07, 0xD0}, 0},
+        RequestCase{"read/write registers, bad write", {1, 23, 0x03, 0x84, 0, 5, 0, 0, 0, 1, 2, 0x07, 0xD0}, 3},
         RequestCase{"report slave id", {1, 17}, 1},
         RequestCase{"diagnostics", {1, 8, 0, 0, 0, 0}, 1},
         RequestCase{"unknown function", {1, 65, 0, 0, 0, 1}, 1},
@@ -349,7 +371,7 @@ TEST(Control, CommandsAnswerOneLineEach) {
   const CommandCase cases[] = {
       {"get 40901 5", "ok 8400 23 17 40 30"},
       {"get 40906 2", "ok 6 12"},
-      {"  get   40001  ", "ok 3000"},
+      {"  get   40001  ", "ok 100"},
       {"get 40950", "err register 40950*"},
       {"get 40001 0", "err bad count*"},
       {"get 40001 41", "err register 40001*"},

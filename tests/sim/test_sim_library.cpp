@@ -49,8 +49,8 @@ TEST_F(LibraryAgainstSim, Function3ReadsTheIdentificationBlock) {
   ASSERT_TRUE(r.notified);
   EXPECT_EQ(r.status, 0) << BrennixResultText(r.status);
   EXPECT_EQ(r.values, v({8400, 23, 17, 40, 30}));
-  EXPECT_EQ(r.echoed.function, 3);
-  EXPECT_EQ(r.echoed.startRegister, 901);
+  EXPECT_EQ(+r.echoed.function, 3);
+  EXPECT_EQ(+r.echoed.startRegister, 901);
   // Conversation: 8 bytes sent (slave 1, function 3, address 900 = 0x0384, count 5), then the
   // 15-byte reply from slave 1.
   EXPECT_EQ(r.lParam, 8u + 15u);
@@ -67,8 +67,8 @@ TEST_F(LibraryAgainstSim, Function4ReadsInputRegisters) {
   ASSERT_TRUE(r.notified);
   EXPECT_EQ(r.status, 0) << BrennixResultText(r.status);
   ASSERT_EQ(r.values.size(), 17u);
-  EXPECT_EQ(r.values[1], 3000) << "set point";
-  EXPECT_EQ(r.values[11] >= 1234, true) << "running hours";
+  EXPECT_EQ(r.values[1], 1800) << "set point, rpm";
+  EXPECT_GE(r.values[12], 1234) << "running hours";
 }
 
 TEST_F(LibraryAgainstSim, Functions1And2ReadCoilsAndDiscreteInputsOneValuePerBit) {
@@ -94,16 +94,16 @@ TEST_F(LibraryAgainstSim, Functions5And15WriteCoils) {
 }
 
 TEST_F(LibraryAgainstSim, Functions6And16WriteRegistersThatStick) {
-  const Outcome one = link_->write(6, 1, {2500});
+  const Outcome one = link_->write(6, 2, {2500});
   ASSERT_TRUE(one.notified);
   EXPECT_EQ(one.status, 0) << BrennixResultText(one.status);
-  EXPECT_EQ(sim_->command("get 40001"), "ok 2500");
+  EXPECT_EQ(sim_->command("get 40002"), "ok 2500");
   const Outcome several = link_->write(16, 4, {40, 25, 12});
   ASSERT_TRUE(several.notified);
   EXPECT_EQ(several.status, 0) << BrennixResultText(several.status);
   EXPECT_EQ(sim_->command("get 40004 3"), "ok 40 25 12");
   const Outcome back = link_->read(3, 1, 6);
-  EXPECT_EQ(back.values, v({2500, 1000, 3450, 40, 25, 12}));
+  EXPECT_EQ(back.values, v({100, 2500, 1500, 40, 25, 12}));
   // A broadcast write is carried out and not answered.
   const Outcome broadcast = link_->write(6, 2, {1100}, 0);
   ASSERT_TRUE(broadcast.notified);
@@ -115,7 +115,7 @@ TEST_F(LibraryAgainstSim, RefusedRequestsComeBackAsTheSlaveExceptionCode) {
   const Outcome tooHigh = link_->write(6, 1, {20000});
   ASSERT_TRUE(tooHigh.notified);
   EXPECT_EQ(tooHigh.status, 3) << BrennixResultText(tooHigh.status);
-  EXPECT_EQ(sim_->command("get 40001"), "ok 3000");
+  EXPECT_EQ(sim_->command("get 40001"), "ok 100");
   const Outcome absent = link_->read(3, 950, 1);
   ASSERT_TRUE(absent.notified);
   EXPECT_EQ(absent.status, 2) << BrennixResultText(absent.status);
@@ -158,7 +158,7 @@ TEST_F(LibraryAgainstSim, SilentGovernorTimesOutWithOnlyTheRequestInTheConversat
   ASSERT_TRUE(r.notified);
   EXPECT_EQ(r.status, MB_ERR_TIMEOUT);
   EXPECT_EQ(r.lParam, 8u);
-  EXPECT_EQ(sim_->command("get 40001"), "ok 3000");
+  EXPECT_EQ(sim_->command("get 40001"), "ok 100");
 }
 
 TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) {

@@ -161,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimPeer, WritesOutsideTheLimitsAreRefusedAndGoodOnesStick) {
   startSim();
   auto client = connect();
-  const auto limits = client->read(40401, 1).values;  // minimum of parameter 1
-  const auto maximum = client->read(40501, 1).values;
+  const auto limits = client->read(40402, 1).values;  // minimum of parameter 2 (rated speed)
+  const auto maximum = client->read(40502, 1).values;
   ASSERT_EQ(limits.size(), 1u);
   ASSERT_EQ(maximum.size(), 1u);
-  EXPECT_EQ(client->write(40001, {static_cast<uint16_t>(maximum[0] + 1)}), kIllegalValue);
-  EXPECT_EQ(client->write(40001, {static_cast<uint16_t>(limits[0] - 1)}), kIllegalValue);
-  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{3000});
-  EXPECT_EQ(client->write(40001, {2500}), 0);
-  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{2500});
-  EXPECT_EQ(sim_->command("get 40001"), "ok 2500");
+  EXPECT_EQ(client->write(40002, {static_cast<uint16_t>(maximum[0] + 1)}), kIllegalValue);
+  EXPECT_EQ(client->write(40002, {static_cast<uint16_t>(limits[0] - 1)}), kIllegalValue);
+  EXPECT_EQ(client->read(40002, 1).values, std::vector<uint16_t>{3000});
+  EXPECT_EQ(client->write(40002, {2500}), 0);
+  EXPECT_EQ(client->read(40002, 1).values, std::vector<uint16_t>{2500});
+  EXPECT_EQ(sim_->command("get 40002"), "ok 2500");
   // A block write with one bad value writes nothing.
   EXPECT_EQ(client->write(40004, {40, 101}), kIllegalValue);
   EXPECT_EQ(client->read(40004, 2).values, (std::vector<uint16_t>{30, 20}));
@@ -194,9 +194,9 @@ TEST_F(SimPeer, SilentFaultTimesOutUntilCleared) {
   auto client = connect(1, 300ms);
   EXPECT_EQ(sim_->command("fault silent"), "ok fault silent");
   EXPECT_EQ(client->read(40901, 1).error, ETIMEDOUT);
-  EXPECT_EQ(client->write(40001, {2000}), ETIMEDOUT);
+  EXPECT_EQ(client->write(40002, {2000}), ETIMEDOUT);
   EXPECT_EQ(sim_->command("fault none"), "ok fault none");
-  EXPECT_EQ(client->read(40001, 1).values, std::vector<uint16_t>{3000}) << "a silent governor ignores writes";
+  EXPECT_EQ(client->read(40002, 1).values, std::vector<uint16_t>{3000}) << "a silent governor ignores writes";
 }
 
 TEST_F(SimPeer, ExceptionFaultAnswersEveryRequestWithTheCode) {
@@ -204,8 +204,8 @@ TEST_F(SimPeer, ExceptionFaultAnswersEveryRequestWithTheCode) {
   auto client = connect();
   EXPECT_EQ(sim_->command("fault exception 4"), "ok fault exception 4");
   EXPECT_EQ(client->read(40901, 5).error, EMBXSFAIL);
-  EXPECT_EQ(client->write(40001, {2000}), EMBXSFAIL);
-  EXPECT_EQ(sim_->command("get 40001"), "ok 3000");
+  EXPECT_EQ(client->write(40002, {2000}), EMBXSFAIL);
+  EXPECT_EQ(sim_->command("get 40002"), "ok 3000");
 }
 
 TEST_F(SimPeer, BadCrcAndWrongSlaveFaultsSpoilTheReply) {
@@ -270,7 +270,7 @@ TEST_F(SimPeer, ServesCoilsDiscreteInputsAndInputRegisters) {
   ASSERT_EQ(modbus_read_input_bits(client->ctx(), 0, 16, bits), 16);
   uint16_t inputs[17] = {};
   ASSERT_EQ(modbus_read_input_registers(client->ctx(), 0, 17, inputs), 17);
-  EXPECT_EQ(inputs[1], 3000) << "input registers mirror the monitored values";
+  EXPECT_EQ(inputs[1], 1800) << "input registers mirror the monitored values";
   EXPECT_EQ(modbus_read_input_registers(client->ctx(), 0, 18, inputs), -1);
   EXPECT_EQ(errno, kIllegalAddress);
 }
@@ -278,7 +278,7 @@ TEST_F(SimPeer, ServesCoilsDiscreteInputsAndInputRegisters) {
 TEST_F(SimPeer, MonitoredValuesAndChartFollowTheEngine) {
   startSim();
   auto client = connect();
-  EXPECT_EQ(client->read(40102, 1).values, std::vector<uint16_t>{3000});  // set point
+  EXPECT_EQ(client->read(40102, 1).values, std::vector<uint16_t>{1800});  // set point, rpm
   // The engine starts after a second at rest and climbs towards 3000 Hz.
   std::vector<uint16_t> chart;
   const auto deadline = Clock::now() + 20s;
@@ -290,9 +290,9 @@ TEST_F(SimPeer, MonitoredValuesAndChartFollowTheEngine) {
   ASSERT_EQ(chart.size(), 30u);
   EXPECT_GT(chart[29], 2500);
   EXPECT_LT(chart[29], 3100);
-  const auto speed = client->read(40101, 1).values;
+  const auto speed = client->read(40101, 1).values;  // rpm: 0.6 per Hz with 100 gear teeth
   ASSERT_EQ(speed.size(), 1u);
-  EXPECT_GT(speed[0], 2500);
+  EXPECT_GT(speed[0], 1500);
   // Pinned on the bench for a test of the tool's limit warning.
   EXPECT_EQ(sim_->command("set 40230 6001"), "ok");
   EXPECT_EQ(client->read(40230, 1).values, std::vector<uint16_t>{6001});
