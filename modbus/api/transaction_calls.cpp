@@ -1,6 +1,7 @@
-// Exported calls that start a transaction. The caller's thread claims
-// the connection by setting `busy`, fills in the request, then wakes the worker; the worker
-// clears `busy` only after it has written the results.
+// Exported calls that start a transaction. The caller's thread claims the connection by setting
+// `busy` and fills in the request; then a serial or modem connection wakes its worker, and a TCP
+// connection sends the request at once. The transport clears `busy` only after it has written
+// the results.
 #include <algorithm>
 #include <cstring>
 
@@ -21,10 +22,25 @@ bool claim(ConnectionRecord& record) {
   return record.busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel);
 }
 
-// Hands the claimed, filled-in record to the connection's transport.
+// Hands the claimed, filled-in record to the connection's transport. A TCP send that fails has
+// ended the transaction already and gives its code.
 int32_t startTransaction(int32_t id) {
-  Library::get()->local(id).startEvent.set();
+  brennix::LocalConnection& local = Library::get()->local(id);
+  if (local.tcp) return local.tcp->send();
+  local.startEvent.set();
   return MB_OK;
+}
+
+// The record of `id` when a transaction may start on it: not a modem call that is still being
+// dialed or that failed before it connected, nor a TCP connection whose peer has closed it.
+// Their ids stay reserved until the caller closes them, but serve no transaction.
+ConnectionRecord* findUsableRecord(int32_t id) {
+  ConnectionRecord* record = findRecord(id);
+  if (record == nullptr) return nullptr;
+  const brennix::LocalConnection& local = Library::get()->local(id);
+  if (local.call && !local.call->carriesTransactions()) return nullptr;
+  if (local.tcp && local.tcp->closed()) return nullptr;
+  return record;
 }
 
 // Bytes per value the caller passes to WriteMODBUS: the Daniels framings take 32-bit values.
@@ -49,7 +65,7 @@ int32_t startModbus(int32_t id, ConnectionRecord& record, const ModbusRequest& r
 }  // namespace
 
 int32_t PollMODBUS(int32_t id, const ModbusRequest* request) {
-  ConnectionRecord* record = findRecord(id);
+  ConnectionRecord* record = findUsableRecord(id);
   if (record == nullptr || request == nullptr) return MB_ERR_INVALID_ID;
   if (isBusy(*record)) return MB_ERR_BUSY;
   const int refused = brennix::codec::checkRequest(record->framing, brennix::codec::Kind::Read,
@@ -59,7 +75,7 @@ int32_t PollMODBUS(int32_t id, const ModbusRequest* request) {
 }
 
 int32_t WriteMODBUS(int32_t id, const ModbusRequest* request, const void* values) {
-  ConnectionRecord* record = findRecord(id);
+  ConnectionRecord* record = findUsableRecord(id);
   if (record == nullptr || request == nullptr) return MB_ERR_INVALID_ID;
   if (isBusy(*record)) return MB_ERR_BUSY;
   const int refused = brennix::codec::checkRequest(record->framing, brennix::codec::Kind::Write,
@@ -69,7 +85,7 @@ int32_t WriteMODBUS(int32_t id, const ModbusRequest* request, const void* values
 }
 
 int32_t WriteTransparentString(int32_t id, uint16_t length, const uint8_t* bytes) {
-  ConnectionRecord* record = findRecord(id);
+  ConnectionRecord* record = findUsableRecord(id);
   if (record == nullptr || length > MB_TRANSPARENT_MAX) return MB_ERR_INVALID_ID;
   if (bytes == nullptr && length > 0) return MB_ERR_INVALID_ID;
   if (!claim(*record)) return MB_ERR_BUSY;

@@ -29,7 +29,7 @@ void initialiseTable(SharedTable& table) {
 }
 
 // A new connection starts clean: nothing of the record's previous holder (window, results,
-// traffic, replies) is visible to the new one.
+// traffic, replies) is visible to the new one. Only the TCP transaction counter carries on.
 void prepareRecord(ConnectionRecord& record, const ProcessToken& owner, uint16_t framing,
                    int32_t timeoutMs) {
   record.rtsKeying = 0;
@@ -52,9 +52,21 @@ void prepareRecord(ConnectionRecord& record, const ProcessToken& owner, uint16_t
   record.rtsOnDelayMs = 0;
   record.rtsOffDelayMs = 0;
   record.shutdown.store(0, std::memory_order_relaxed);
+  record.connectionMessage.store(0, std::memory_order_relaxed);
+  record.socketWindow.store(0, std::memory_order_relaxed);
+  record.debugPosAtSend = 0;
+  record.conversationBytes = 0;
   record.ownerPid.store(owner.pid, std::memory_order_relaxed);
   record.ownerStartTime.store(owner.startTime, std::memory_order_relaxed);
   record.inUse.store(1, std::memory_order_release);
+}
+
+// Ends what runs for the connection before its record goes: a modem call is hung up (and its
+// end announced), the TCP thread and the serial worker are stopped.
+void stopTransports(ConnectionRecord& record, LocalConnection& local) {
+  if (local.call) local.call->hangUp();
+  if (local.tcp) local.tcp->stop();
+  stopSerialWorker(record, local);
 }
 
 }  // namespace
@@ -121,7 +133,7 @@ int32_t Library::allocate(uint16_t framing, int32_t timeoutMs) {
     ConnectionRecord& candidate = table_->records[index];
     if (!isAvailable(candidate)) continue;
     auto resources = std::unique_ptr<LocalConnection>(new (std::nothrow) LocalConnection);
-    if (!resources || !resources->wake.valid()) return -1;
+    if (!resources || !resources->wake.valid() || !resources->startEvent.valid()) return -1;
     locals_[index] = std::move(resources);
     prepareRecord(candidate, self(), framing, timeoutMs);
     return static_cast<int32_t>(index + 1);
@@ -133,7 +145,7 @@ bool Library::close(int32_t id) {
   std::lock_guard<std::mutex> local(mutex_);
   ConnectionRecord* open = record(id);
   if (open == nullptr) return false;
-  stopSerialWorker(*open, *locals_[static_cast<size_t>(id - 1)]);
+  stopTransports(*open, *locals_[static_cast<size_t>(id - 1)]);
   releaseLocked(id);
   return true;
 }

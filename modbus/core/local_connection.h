@@ -1,24 +1,31 @@
 // What a connection owns inside the process that opened it: the port, the worker thread, its
-// start event, the wake signal that cuts the worker's waits short, and the frame buffer.
-// Created by the connect, destroyed when the record is released.
+// start event, the wake signal that cuts the worker's waits short, the frame buffer, and the
+// modem call or TCP link it runs over. Created by the connect, destroyed when the record is
+// released.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "codec/codec.h"
-#include "platform/auto_reset_event.h"
+#include "modem/modem_call.h"
 #include "platform/serial_port.h"
 #include "serial/line_io.h"
+#include "serial/line_watch.h"
+#include "tcp/tcp_link.h"
 
 namespace brennix {
 
 struct LocalConnection {
   platform::SerialPort port;
-  platform::AutoResetEvent startEvent;
+  StartSignal startEvent;
   WakeSignal wake;
   std::thread worker;
   uint8_t frame[codec::kFrameBufferSize] = {};
+  LineWatch* lineWatch = nullptr;    // the modem call whose line the worker serves
+  std::unique_ptr<ModemCall> call;   // modem connection
+  std::unique_ptr<TcpLink> tcp;      // Modbus TCP connection
 };
 
 }  // namespace brennix

@@ -48,6 +48,15 @@ struct ConnectionRecord {
   uint8_t rtsOnDelayMs;
   uint8_t rtsOffDelayMs;
   std::atomic<int32_t> shutdown;
+  // Connection events (modem call, TCP connection) are posted to notifyWindow with this number.
+  std::atomic<uint32_t> connectionMessage;
+  // Modbus TCP: the window that receives the reply timer; the transaction counter, which is
+  // never reset and so continues across the connections this record holds; where the current
+  // request's conversation starts in the log and how many bytes it has so far.
+  std::atomic<uint32_t> socketWindow;
+  uint16_t transactionId;
+  uint32_t debugPosAtSend;
+  uint32_t conversationBytes;
 };
 
 struct SharedTable {

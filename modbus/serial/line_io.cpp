@@ -42,6 +42,31 @@ bool WakeSignal::sleep(int ms) const {
   }
 }
 
+StartSignal::StartSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StartSignal::~StartSignal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void StartSignal::set() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(fd_, &one, sizeof one);
+}
+
+void StartSignal::wait() {
+  for (;;) {
+    pollfd start{fd_, POLLIN, 0};
+    if (poll(&start, 1, -1) > 0) break;
+    if (errno != EINTR) break;
+  }
+  consume();
+}
+
+void StartSignal::consume() {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t got = ::read(fd_, &count, sizeof count);
+}
+
 LineIo::Ready LineIo::waitFor(short events, int remainingMs) const {
   pollfd fds[2] = {{portFd_, events, 0}, {wake_.fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, remainingMs);

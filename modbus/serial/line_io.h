@@ -26,6 +26,25 @@ class WakeSignal {
   int fd_;
 };
 
+// An auto-reset event on an eventfd, so that a wait can also watch other descriptors: set()
+// is kept until one wait() (or consume()) takes it; several sets before then count as one.
+class StartSignal {
+ public:
+  StartSignal();
+  ~StartSignal();
+  StartSignal(const StartSignal&) = delete;
+  StartSignal& operator=(const StartSignal&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }  // readable while set
+  void set();
+  void wait();     // until set, then takes it
+  void consume();  // takes a set that is waiting, if any
+
+ private:
+  int fd_;
+};
+
 // Port operations bounded by a time-out. Each returns std::nullopt when the wake signal cut it
 // short, else the number of bytes moved (fewer than asked on time-out or error).
 class LineIo {

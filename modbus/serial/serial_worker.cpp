@@ -1,6 +1,11 @@
 #include "serial/serial_worker.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -26,7 +31,7 @@ class SerialWorker {
 
   void run() {
     for (;;) {
-      local_.startEvent.wait();
+      if (!waitForStart()) break;
       if (record_.shutdown.load(std::memory_order_acquire) != 0) break;
       if (!transact()) break;
       if (!local_.wake.sleep(kPauseAfterTransactionMs)) break;
@@ -35,6 +40,64 @@ class SerialWorker {
   }
 
  private:
+  bool watching() const { return local_.lineWatch != nullptr && watching_; }
+
+  // Waits for the next transaction; false when closing cut the wait short. On a modem line,
+  // what arrives between transactions goes to the call, which so learns of a hang-up.
+  bool waitForStart() {
+    while (watching()) {
+      pollfd fds[] = {{local_.startEvent.fd(), POLLIN, 0},
+                      {local_.wake.fd(), POLLIN, 0},
+                      {local_.port.fd(), POLLIN, 0}};
+      if (poll(fds, std::size(fds), -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents != 0) return false;
+      if (fds[0].revents != 0) {
+        local_.startEvent.consume();
+        return true;
+      }
+      if (fds[2].revents != 0) watchIdleLine(fds[2].revents);
+    }
+    local_.startEvent.wait();
+    return true;
+  }
+
+  void watchIdleLine(short events) {
+    if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      lineHungUp();
+      return;
+    }
+    uint8_t input[64];
+    const ssize_t got = ::read(local_.port.fd(), input, sizeof input);
+    if (got > 0) {
+      showLine(input, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EIO) {
+      lineHungUp();
+    }
+  }
+
+  // After a transaction on a modem line: a reply that failed (or a raw one) may be the modem
+  // telling of a hang-up, and the line may have hung up meanwhile.
+  void watchAfterTransaction(const uint8_t* reply, size_t length, bool failed) {
+    if (!watching()) return;
+    if (failed && length > 0) showLine(reply, length);
+    pollfd port{local_.port.fd(), POLLIN, 0};
+    if (watching() && poll(&port, 1, 0) > 0 && (port.revents & (POLLHUP | POLLERR)) != 0) {
+      lineHungUp();
+    }
+  }
+
+  void showLine(const uint8_t* bytes, size_t length) {
+    if (!local_.lineWatch->onLineInput(bytes, length)) watching_ = false;
+  }
+
+  void lineHungUp() {
+    watching_ = false;
+    local_.lineWatch->onLineHangUp();
+  }
+
   // One transaction, from the purge to the announcement. False when closing cut it short.
   bool transact() {
     local_.port.purge();
@@ -60,15 +123,22 @@ class SerialWorker {
     appendToLog(record_, frame, *written, 0);
 
     std::optional<size_t> received = 0;
+    const uint8_t* reply = local_.frame;
+    bool failed = true;
     if (transparent) {
       received = collectRawReply();
-      if (received) record_.transparentReplyLength = static_cast<uint32_t>(*received);
+      if (received) {
+        record_.transparentReplyLength = static_cast<uint32_t>(*received);
+        // The caller owns the transparent buffer again once the end is announced.
+        if (watching()) std::memcpy(local_.frame, record_.transparentBuffer, *received);
+      }
     } else if (expectedReply > 0) {
       received = io_.read(local_.frame, expectedReply, record_.timeoutMs);
       if (received) {
-        record_.status.store(codec::checkReply(record_.framing, record_.request, local_.frame,
-                                               *received, expectedReply, record_.data),
-                             std::memory_order_relaxed);
+        const int status = codec::checkReply(record_.framing, record_.request, local_.frame,
+                                             *received, expectedReply, record_.data);
+        record_.status.store(status, std::memory_order_relaxed);
+        failed = status != MB_OK;
         appendToLog(record_, local_.frame, *received, kReceivedMark);
       }
     } else if (!local_.wake.sleep(kBroadcastWaitMs)) {
@@ -76,6 +146,7 @@ class SerialWorker {
     }
     if (!received) return false;
     announce(conversationStart, *written + *received);
+    watchAfterTransaction(reply, *received, failed);
     return true;
   }
 
@@ -131,6 +202,7 @@ class SerialWorker {
   ConnectionRecord& record_;
   LocalConnection& local_;
   LineIo io_;
+  bool watching_ = true;  // until the modem call on this line has ended
 };
 
 }  // namespace

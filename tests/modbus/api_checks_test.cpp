@@ -186,7 +186,7 @@ TEST(LibraryInfo, RevisionAndResultTexts) {
   }
 }
 
-TEST(LibraryInfo, TransportsNotBuiltYetFailCleanly) {
+TEST(LibraryInfo, TransportsWithoutADeviceFailCleanly) {
   const TcpConnectParams tcp{};
   EXPECT_EQ(ConnectTCP(0x0100007F, &tcp), -1);
   EXPECT_EQ(ConnectTCP(0x0100007F, nullptr), -1);

@@ -1,0 +1,244 @@
+#include "tcp/tcp_link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
+
+#include "codec/codec.h"
+#include "core/debug_log.h"
+
+namespace brennix {
+namespace {
+
+constexpr uint32_t kCloseWindow = platform::WM_USER + 1;
+constexpr uint32_t kReplyTimer = 1;
+constexpr int64_t kReplyGraceMs = 500;  // the reply timer runs timeoutMs + this
+constexpr uint8_t kMaskWrite = 22;      // not carried over TCP
+constexpr size_t kTransparentCrcBytes = 2;  // an RTU CRC ends a transparent string: not sent
+
+int replyTimerMs(int32_t timeoutMs) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{timeoutMs} + kReplyGraceMs, 0, INT_MAX));
+}
+
+}  // namespace
+
+std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, int32_t id) {
+  auto window = platform::MessageWindow::create();
+  if (!window) {
+    ::close(socketFd);
+    return nullptr;
+  }
+  std::unique_ptr<TcpLink> link(new TcpLink(socketFd, record, id, std::move(window)));
+  if (!link->stop_.valid()) return nullptr;
+  try {
+    // The window's timer thread starts with its first timer: have it running before the first
+    // request, so that sending never has to start a thread.
+    link->window_->setTimer(kReplyTimer, INT_MAX);
+    link->window_->killTimer(kReplyTimer);
+    link->thread_ = std::thread([raw = link.get()] { raw->run(); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  record.socketWindow.store(link->window_->handle(), std::memory_order_release);
+  return link;
+}
+
+TcpLink::TcpLink(int socketFd, ConnectionRecord& record, int32_t id,
+                 std::unique_ptr<platform::MessageWindow> window)
+    : socket_(socketFd), record_(record), id_(id), window_(std::move(window)) {}
+
+TcpLink::~TcpLink() {
+  stop();
+  ::close(socket_);
+}
+
+void TcpLink::stop() {
+  stop_.raise();
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---- caller's thread ----------------------------------------------------------------------
+
+int32_t TcpLink::refuse(int32_t code) {
+  record_.status.store(code, std::memory_order_relaxed);
+  record_.transparent.store(0, std::memory_order_relaxed);
+  record_.busy.store(0, std::memory_order_release);
+  return code;
+}
+
+int32_t TcpLink::send() {
+  if (closed()) return refuse(MB_ERR_INVALID_ID);
+  uint8_t* adu = sendBuffer_ + mbap::kHeaderBytes;
+  size_t aduLength = 0;
+  if (record_.transparent.load(std::memory_order_relaxed) != 0) {
+    const size_t length = static_cast<size_t>(std::max(record_.transparentLength, 0));
+    if (length < kTransparentCrcBytes + mbap::kShortestAdu ||
+        length - kTransparentCrcBytes > mbap::kMaxAduBytes) {
+      return refuse(MB_ERR_TCP_SEND);
+    }
+    aduLength = length - kTransparentCrcBytes;
+    std::memcpy(adu, record_.transparentBuffer, aduLength);
+  } else {
+    if (record_.request.function == kMaskWrite) return refuse(MB_ERR_TCP_FUNCTION);
+    const codec::BuiltFrame built = codec::buildRequestAdu(record_.framing, record_.request,
+                                                           record_.data, adu, mbap::kMaxAduBytes);
+    if (built.status != MB_OK) return refuse(built.status);
+    aduLength = built.length;
+  }
+
+  record_.transactionId = static_cast<uint16_t>(record_.transactionId + 1);
+  mbap::writeHeader(record_.transactionId, aduLength, sendBuffer_);
+  const size_t frameLength = mbap::kHeaderBytes + aduLength;
+  std::memcpy(sentTransaction_, sendBuffer_, sizeof sentTransaction_);
+  // The request is logged before it goes out: once a reply can arrive, only the thread writes
+  // to the log.
+  record_.debugPosAtSend = ringIndex(record_.debugPos.load(std::memory_order_relaxed));
+  appendToLog(record_, sendBuffer_, frameLength, 0);
+  record_.conversationBytes = static_cast<uint32_t>(frameLength);
+  requestsSent_.fetch_add(1, std::memory_order_relaxed);
+  awaiting_.store(true, std::memory_order_release);
+  // The timer runs before the request leaves, so that no reply can be taken before it starts.
+  window_->setTimer(kReplyTimer, replyTimerMs(record_.timeoutMs));
+
+  const ssize_t sent = ::send(socket_, sendBuffer_, frameLength, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent == static_cast<ssize_t>(frameLength)) return MB_OK;
+  // Not sent whole. Unless the thread has ended the transaction meanwhile (the peer's close),
+  // it ends here.
+  if (!claimEnd()) return MB_OK;
+  return refuse(MB_ERR_TCP_SEND);
+}
+
+// ---- the connection's thread --------------------------------------------------------------
+
+void TcpLink::run() {
+  for (;;) {
+    pollfd fds[] = {{socketOpen_ ? socket_ : -1, POLLIN, 0},
+                    {window_->fd(), POLLIN, 0},
+                    {stop_.fd(), POLLIN, 0}};
+    if (poll(fds, std::size(fds), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[2].revents != 0) return;
+    if (fds[1].revents != 0 && !takeWindowMessages()) return;
+    if (fds[0].revents != 0) receive();
+  }
+}
+
+// False when the window has been told to close.
+bool TcpLink::takeWindowMessages() {
+  while (const std::optional<platform::WindowMessage> message = window_->tryGet()) {
+    if (message->message == kCloseWindow) return false;
+    if (message->message == platform::WM_TIMER && message->wParam == kReplyTimer) onTimeout();
+  }
+  return true;
+}
+
+void TcpLink::receive() {
+  // The part of a frame left from before the latest request (the rest of a garbled or late
+  // reply) would be taken for the start of its reply.
+  const uint32_t sent = requestsSent_.load(std::memory_order_relaxed);
+  if (sent != requestsSeen_) {
+    requestsSeen_ = sent;
+    assembler_.reset();
+  }
+  const ssize_t got = ::recv(socket_, assembler_.space(), assembler_.room(), MSG_DONTWAIT);
+  if (got == 0) {
+    onPeerClosed();
+    return;
+  }
+  if (got < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) onPeerClosed();
+    return;
+  }
+  const size_t count = static_cast<size_t>(got);
+  // Bytes that arrive while no request waits (a reply that came too late) are not logged: the
+  // caller may be writing the next request to the log.
+  if (awaiting_.load(std::memory_order_acquire)) {
+    appendToLog(record_, assembler_.space(), count, kReceivedMark);
+    record_.conversationBytes += static_cast<uint32_t>(count);
+  }
+  assembler_.added(count);
+  while (const std::optional<ReplyAssembler::Frame> frame = assembler_.next()) takeFrame(*frame);
+}
+
+// A frame answers the request when it carries the transaction identifier as sent and protocol
+// 0; any other frame (a late reply, a stray one) is ignored and the timer keeps running.
+void TcpLink::takeFrame(const ReplyAssembler::Frame& frame) {
+  if (!awaiting_.load(std::memory_order_acquire)) return;
+  if (std::memcmp(frame.header.transaction, sentTransaction_, sizeof sentTransaction_) != 0 ||
+      frame.header.protocol != 0) {
+    return;
+  }
+  if (!claimEnd()) return;
+  const uint8_t* adu = frame.adu;
+  const size_t aduLength = frame.header.length;
+  int32_t status = MB_OK;
+  if (adu == nullptr) {
+    status = MB_ERR_TIMEOUT;
+    record_.transparentReplyLength = 0;
+  } else if (record_.transparent.load(std::memory_order_relaxed) != 0) {
+    std::memcpy(record_.transparentBuffer, adu, aduLength);  // at most 518 of 540 bytes
+    record_.transparentReplyLength = static_cast<uint32_t>(aduLength);
+  } else {
+    status = codec::checkReplyAdu(record_.framing, record_.request, adu, aduLength, record_.data);
+  }
+  finish(status, record_.debugPosAtSend, record_.conversationBytes);
+}
+
+// No reply in time: whatever part of a frame has arrived belongs to a transaction that is over.
+void TcpLink::onTimeout() {
+  if (!claimEnd()) {
+    window_->killTimer(kReplyTimer);  // a tick that outlived its transaction
+    return;
+  }
+  assembler_.reset();
+  record_.transparentReplyLength = 0;
+  finish(MB_ERR_TIMEOUT, 0, 0);
+}
+
+// The peer closed the connection or it failed: a transaction waiting for its reply ends with
+// 263, the connection takes no more requests, and the close is reported. The record stays
+// reserved until the caller closes it, so that its id cannot be handed to another connection
+// while the caller still holds it.
+void TcpLink::onPeerClosed() {
+  socketOpen_ = false;
+  closed_.store(true, std::memory_order_release);
+  if (claimEnd()) {
+    record_.transparentReplyLength = 0;
+    finish(MB_ERR_TIMEOUT, record_.debugPosAtSend, record_.conversationBytes);
+  }
+  const uint32_t window = record_.notifyWindow.load(std::memory_order_acquire);
+  if (window != 0) {
+    platform::postMessage(window, record_.connectionMessage.load(std::memory_order_acquire),
+                          MB_EVENT_TCP_CLOSED, static_cast<uint32_t>(id_));
+  }
+}
+
+// ---- either thread ------------------------------------------------------------------------
+
+// True for the one party (caller or thread) that ends the transaction waited for.
+bool TcpLink::claimEnd() {
+  if (!awaiting_.exchange(false, std::memory_order_acq_rel)) return false;
+  window_->killTimer(kReplyTimer);
+  return true;
+}
+
+void TcpLink::finish(int32_t status, uint32_t conversationStart, uint32_t conversationBytes) {
+  record_.status.store(status, std::memory_order_relaxed);
+  record_.transparent.store(0, std::memory_order_relaxed);
+  record_.busy.store(0, std::memory_order_release);
+  const uint32_t window = record_.notifyWindow.load(std::memory_order_acquire);
+  if (window != 0) {
+    platform::postMessage(window, record_.responseMessage.load(std::memory_order_acquire),
+                          conversationStart, conversationBytes);
+  }
+}
+
+}  // namespace brennix
