@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "tool/model/configdb/parmnames_csv.h"
+#include "tool/model/db/file_bytes.h"
 #include "tool/model/db/jet_header.h"
 #include "tool/model/db/parmnames_layout.h"
 
@@ -16,13 +16,6 @@ namespace configdb {
 namespace {
 
 CommandResult Failure(std::string error) { return {false, std::move(error)}; }
-
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Writes `size` bytes to `path` through a temporary file in the same folder.
 bool WriteReplacing(const std::string& path, const char* data, std::size_t size) {
@@ -58,7 +51,7 @@ std::int64_t CreationTime() {
 
 CommandResult BuildDatabase(const std::string& csvPath, const std::string& outPath, const std::string& password) {
   std::string text;
-  if (!ReadText(csvPath, text)) return Failure("cannot read " + csvPath);
+  if (!jet::ReadFileBytes(csvPath, text)) return Failure("cannot read " + csvPath);
   CsvTable table = ParmNamesFromCsv(text);
   if (!table.ok) return Failure(csvPath + ", " + table.error);
 

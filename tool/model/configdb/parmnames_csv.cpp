@@ -29,16 +29,14 @@ std::string ValueText(const jet::Value& value) {
   return "";
 }
 
-// Converts one CSV field to the column's value; false when it is no number of the right kind.
+// Converts one CSV field into `value` (null on entry); false when it is no number of the right kind.
+// An empty number field stays null.
 bool FieldValue(const jet::Column& column, const std::string& text, jet::Value& value) {
   if (column.type == jet::ColumnType::Text) {
     value = text;
     return true;
   }
-  if (text.empty()) {
-    value = jet::Value{};
-    return true;
-  }
+  if (text.empty()) return true;
   const char* first = text.data();
   const char* last = text.data() + text.size();
   if (column.type == jet::ColumnType::Double) {

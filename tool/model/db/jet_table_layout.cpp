@@ -1,5 +1,6 @@
 #include "tool/model/db/jet_table_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -38,6 +39,8 @@ std::string LowerAscii(std::string s) {
   }
   return s;
 }
+
+bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
 std::string Quoted(const std::string& name) { return "column \"" + name + "\""; }
 
@@ -96,6 +99,9 @@ RecordBytes VariableBytes(const Column& column, const Value& value) {
   if (units->size() > kMaxTextChars) {
     return Fail(WriteError::BadText, Quoted(column.name) + ": text longer than 255 characters");
   }
+  if (std::any_of(units->begin(), units->end(), IsSurrogate)) {
+    return Fail(WriteError::BadText, Quoted(column.name) + ": characters beyond U+FFFF do not fit Jet's UCS-2 text");
+  }
   return {WriteError::None, {}, EncodeText(*units)};
 }
 
@@ -105,7 +111,7 @@ bool IsValidName(const std::string& name) {
   const auto units = Utf8ToUtf16(name);
   if (!units || units->empty() || units->size() > kMaxNameChars || (*units)[0] == u' ') return false;
   for (char16_t u : *units) {
-    if (u < 0x20 || u == u'.' || u == u'!' || u == u'`' || u == u'[' || u == u']') return false;
+    if (u < 0x20 || IsSurrogate(u) || u == u'.' || u == u'!' || u == u'`' || u == u'[' || u == u']') return false;
   }
   return true;
 }

@@ -31,7 +31,7 @@ enum class WriteError {
   WrongRowLength,   // a row with more or fewer values than columns
   WrongValueType,   // e.g. text in a Double column
   ValueOutOfRange,  // a whole number that does not fit its column, or a non-finite Double
-  BadText,          // text that is not UTF-8 or longer than 255 characters
+  BadText,          // text that is not UTF-8, longer than 255 characters, or beyond UCS-2
   RecordTooLarge,   // a record that does not fit one data page
   TooLarge,         // more pages than the usage maps can describe
 };

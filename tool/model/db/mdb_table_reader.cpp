@@ -3,11 +3,11 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "tool/model/db/file_bytes.h"
 #include "tool/model/db/jet_header.h"
 
 namespace configdb {
@@ -25,16 +25,9 @@ using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
 
 TableRead Fail(ConfigDbError error, std::string detail) { return {error, std::move(detail), {}}; }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // Checks that the bytes look like a whole Jet 3 / Jet 4 file and carry the expected password.
-TableRead CheckFile(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& password) {
-  const auto header = jet::ReadHeader(bytes.data(), bytes.size());
+TableRead CheckFile(const std::string& path, const std::string& bytes, const std::string& password) {
+  const auto header = jet::ReadHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (!header) return Fail(ConfigDbError::CannotOpen, path + " is no Access database");
   const std::size_t pageSize = header->version == jet::JetVersion::Jet4 ? jet::kPageSize : jet::kJet3PageSize;
   if (bytes.size() % pageSize != 0 || bytes.size() < 3 * pageSize) {
@@ -42,6 +35,34 @@ TableRead CheckFile(const std::string& path, const std::vector<std::uint8_t>& by
   }
   if (header->password != password) return Fail(ConfigDbError::WrongPassword, path + ": wrong database password");
   return {};
+}
+
+// The table's definition with its columns; null when it is damaged, wider than libmdb decodes (it
+// keeps a record's fields in a fixed array of MDB_MAX_COLS), or its usage map is unusable.
+TablePtr OpenTable(MdbCatalogEntry* entry) {
+  TablePtr table(mdb_read_table(entry));
+  if (!table || !mdb_read_columns(table.get())) return nullptr;
+  if (table->num_cols > MDB_MAX_COLS || table->columns->len != table->num_cols) return nullptr;
+  // libmdb walks the usage map without checking it: an empty one would be a null pointer.
+  const bool mapUsable = table->usage_map && table->map_sz >= 5 && table->usage_map[0] <= 1;
+  return mapUsable ? std::move(table) : nullptr;
+}
+
+// True when the catalog "MSysObjects" (definition on page 2) is sound and yields every record its
+// definition counts. Checked before libmdb reads the catalog itself, so that a damaged or cut
+// file is reported as such and not as a database without the table.
+bool CatalogIntact(MdbHandle* mdb) {
+  MdbCatalogEntry catalog{};
+  catalog.mdb = mdb;
+  catalog.object_type = MDB_TABLE;
+  catalog.table_pg = 2;
+  std::snprintf(catalog.object_name, sizeof catalog.object_name, "%s", "MSysObjects");
+  TablePtr table = OpenTable(&catalog);
+  if (!table) return false;
+  unsigned rows = 0;
+  mdb_rewind_table(table.get());
+  while (mdb_fetch_row(table.get())) ++rows;
+  return rows >= table->num_rows;
 }
 
 MdbCatalogEntry* FindTable(MdbHandle* mdb, const std::string& name) {
@@ -83,25 +104,19 @@ jet::Value FieldValue(MdbHandle* mdb, const MdbColumn* col, const char* boundTex
 }  // namespace
 
 TableRead ReadTable(const std::string& databasePath, const std::string& password, const std::string& tableName) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(databasePath, bytes)) return Fail(ConfigDbError::CannotOpen, "cannot read " + databasePath);
+  std::string bytes;
+  if (!jet::ReadFileBytes(databasePath, bytes)) return Fail(ConfigDbError::CannotOpen, "cannot read " + databasePath);
   if (TableRead check = CheckFile(databasePath, bytes, password); check.error != ConfigDbError::None) return check;
 
   HandlePtr mdb(mdb_open_buffer(bytes.data(), bytes.size(), MDB_NOFLAGS));
   if (!mdb) return Fail(ConfigDbError::CannotOpen, databasePath + " cannot be opened");
-  if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
+  if (!CatalogIntact(mdb.get()) || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
     return Fail(ConfigDbError::CannotOpen, databasePath + ": the table catalog is unreadable");
   }
   MdbCatalogEntry* entry = FindTable(mdb.get(), tableName);
   if (!entry) return Fail(ConfigDbError::NoTable, databasePath + " has no table \"" + tableName + "\"");
-  TablePtr table(mdb_read_table(entry));
-  if (!table || !mdb_read_columns(table.get())) {
-    return Fail(ConfigDbError::CannotOpen, databasePath + ": table \"" + tableName + "\" is damaged");
-  }
-  // libmdb decodes a record into a fixed array of MDB_MAX_COLS fields: refuse more.
-  if (table->num_cols > MDB_MAX_COLS || table->columns->len != table->num_cols) {
-    return Fail(ConfigDbError::CannotOpen, databasePath + ": table \"" + tableName + "\" is damaged");
-  }
+  TablePtr table = OpenTable(entry);
+  if (!table) return Fail(ConfigDbError::CannotOpen, databasePath + ": table \"" + tableName + "\" is damaged");
 
   TableRead result;
   const std::size_t bindSize = std::max<std::size_t>(MDB_BIND_SIZE, mdb->bind_size);
@@ -120,6 +135,12 @@ TableRead ReadTable(const std::string& databasePath, const std::string& password
       row.push_back(FieldValue(mdb.get(), col, bound[i].data()));
     }
     result.table.rows.push_back(std::move(row));
+  }
+  // Records that the definition counts but no data page yields: pages lost or damaged.
+  if (result.table.rows.size() < table->num_rows) {
+    return Fail(ConfigDbError::CannotOpen, databasePath + ": table \"" + tableName + "\" is damaged (" +
+                                               std::to_string(result.table.rows.size()) + " of " +
+                                               std::to_string(table->num_rows) + " records readable)");
   }
   return result;
 }
