@@ -76,7 +76,7 @@ void PtyPort::clientsChanged() {
     for (ssize_t pos = 0; pos < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
       if (event->mask & IN_OPEN) ++clients_;
-      if (event->mask & IN_CLOSE) --clients_;
+      if ((event->mask & IN_CLOSE) && --clients_ == 0) ++lastClientCloses_;
       if (event->mask & IN_Q_OVERFLOW) clients_ = 0;  // lost count: assume nobody is left
       pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }

@@ -25,6 +25,8 @@ class PtyPort {
   // Clears a client's exclusive-open flag once the last client has gone. A pseudo-terminal keeps
   // that flag after its opener closes, which would lock every later (unprivileged) client out.
   void clientsChanged();
+  // How many times the last client has closed the device so far (counted by clientsChanged()).
+  unsigned lastClientCloses() const { return lastClientCloses_; }
 
   // The line reported a hang-up (every client-side descriptor gone, e.g. after a vhangup):
   // opens the client side again so that serving can go on. False when that failed.
@@ -37,6 +39,7 @@ class PtyPort {
   int holder_;  // our own client-side descriptor: keeps the line up between clients
   int watch_;
   int clients_ = 0;
+  unsigned lastClientCloses_ = 0;
   std::string device_;
 };
 

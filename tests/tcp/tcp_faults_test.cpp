@@ -107,6 +107,8 @@ const BadReply kBadReplies[] = {
     {"LengthZero", [](const Bytes& r) { return withHeader(r, 0, 0, {}); }, MB_ERR_TIMEOUT, false},
 };
 
+void PrintTo(const BadReply& bad, std::ostream* out) { *out << bad.name; }
+
 class TcpBadReplyTest : public TcpFaultsTest, public testing::WithParamInterface<BadReply> {};
 
 TEST_P(TcpBadReplyTest, EndsWithItsCodeAndTheConnectionCarriesOn) {

@@ -188,6 +188,8 @@ struct DecodeCase {
   size_t values;  // 16-bit values to compare
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+
 class TcpDecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 std::vector<uint16_t> overSerial(const DecodeCase& c) {
