@@ -143,7 +143,7 @@ TEST_F(StartUp, SetsTheFormsStartState) {
   EXPECT_EQ(f.ErrorCountdown, 4);
   EXPECT_EQ(f.OkCountdown, 4);
   EXPECT_FALSE(f.mpuLoggingOn);
-  EXPECT_EQ(f.chartHorizontalSpan, 2000);
+  EXPECT_EQ(f.chart.Strip1.HorizontalSpan(), 2000);
   EXPECT_TRUE(f.caption.contains(QRegularExpression(QStringLiteral("^Kelmora Version \\d+\\.\\d+\\.\\d+$"))))
       << f.caption.toStdString();
   EXPECT_EQ(f.mpuFileName, dir.filePath("MPU_DATA00.CSV"));

@@ -91,7 +91,7 @@ void Form_Load(Form1Model& f) {
   f.firstLayout = true;
   LoadGovernorConfiguration(f);
 
-  f.chartHorizontalSpan = kStartChartSpan;
+  f.chart.Strip1.setHorizontalSpan(kStartChartSpan);
   f.mpuLoggingOn = false;
   f.barWriteAll.value = 0;
   f.mpuSamplesTotal = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "control/ostrel.h"
+#include "tool/chart/chart_recorder.h"
 
 #ifndef KELMORA_VERSION
 #define KELMORA_VERSION "0.0.0"
@@ -33,6 +34,7 @@ Form1Model::Form1Model(QObject* parent)
   readContinuation[13] = [this] {
     if (Ostrel1) txtFunctionCode.text = QString::number(Ostrel1->Data(0));
   };
+  InstallChartRecorder(*this);
 }
 
 void Form1Model::MsgBox(const QString& text) {

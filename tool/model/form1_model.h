@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "tool/chart/chart_recorder_state.h"
 #include "tool/link/transmit_ring.h"
 #include "tool/model/control_state.h"
 #include "tool/ui/flex_grid.h"
@@ -148,7 +149,8 @@ class Form1Model : public QObject {
   bool mpuLoggingOn = false;
   int32_t mpuSamplesTotal = 0;
   int32_t mpuLinesInFile = 0;
-  int16_t chartHorizontalSpan = 2000;
+  // The recorder view: the strip chart, its options, filter and limit warning, the log's limits.
+  ChartRecorderState chart;
 
  signals:
   void changed();

@@ -1,0 +1,82 @@
+#include "tool/chart/speed_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "tool/chart/number_text.h"
+#include "tool/ui/number_format.h"
+
+namespace {
+
+constexpr qsizetype kNumberAndExtension = 6;
+constexpr qsizetype kExtension = 4;
+
+QString WithoutLast(const QString& text, qsizetype n) { return text.left(std::max<qsizetype>(text.size() - n, 0)); }
+
+QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* at = bytes.constData();
+  size_t left = static_cast<size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t written = ::write(fd, at, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint64_t> FreeBytesOnDisk(const QString& folder) {
+  struct statvfs info {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+QString NumberedLogFileName(const QString& name, int index) {
+  return WithoutLast(name, kNumberAndExtension) + FormatNumber(index, "00") + QStringLiteral(".csv");
+}
+
+QString FirstLogFileOfChoice(const QString& chosen) {
+  const bool hasExtension =
+      chosen.size() >= kExtension && chosen[chosen.size() - kExtension] == QLatin1Char('.');
+  return (hasExtension ? WithoutLast(chosen, kExtension) : chosen) + QStringLiteral("00.csv");
+}
+
+LogWriteResult WriteLogBlock(const QString& path, bool newFile, std::span<const double> samples,
+                             QChar decimalPoint) {
+  QByteArray lines;
+  for (double sample : samples) {
+    lines += DefaultNumberText(sample, decimalPoint).toLatin1();
+    lines += "\r\n";
+  }
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (newFile ? O_TRUNC : O_APPEND);
+  const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
+  if (fd < 0) return {false, SystemError(errno)};
+
+  struct stat before {};
+  const off_t startLength = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+  if (!WriteAll(fd, lines)) {
+    const int reason = errno;
+    // Leave only whole lines behind: the part of this block that got in is taken out again.
+    if (::ftruncate(fd, startLength) != 0) {
+      ::close(fd);
+      return {false, SystemError(reason) + QStringLiteral("; the last lines of the file may be incomplete")};
+    }
+    ::close(fd);
+    return {false, SystemError(reason)};
+  }
+  if (::close(fd) != 0) return {false, SystemError(errno)};
+  return {};
+}
