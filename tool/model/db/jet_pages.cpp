@@ -1,5 +1,7 @@
 #include "tool/model/db/jet_pages.h"
 
+#include <algorithm>
+
 #include "tool/model/db/jet_bytes.h"
 #include "tool/model/db/jet_header.h"
 #include "tool/model/db/jet_text.h"
