@@ -45,7 +45,7 @@ CModbusChannel::CModbusChannel(int number, ModbusLibrary& library, ChannelHost& 
   setConfig(defaultChannelConfig());
 }
 
-CModbusChannel::~CModbusChannel() { dropConnection(); }
+CModbusChannel::~CModbusChannel() { hangUp(); }
 
 ChannelConfig CModbusChannel::config() const {
   return ChannelConfig{settings_, isRtu_ ? 1 : 0, timeoutMs_};
@@ -82,8 +82,7 @@ void CModbusChannel::startNext() {
     case code::kTransparent: startTransparent(head); break;
     case code::kFramed: startFramed(head); break;
     case code::kHangUp:
-      dropConnection();
-      pendingDial_.reset();
+      hangUp();
       inFlight_ = false;
       break;
     default: inFlight_ = false; break;  // unknown request: discarded without a reply
@@ -126,7 +125,9 @@ void CModbusChannel::dialModem(CQueuedRequest& entry) {
   request.connectionMessage = kConnectionMessage;
   request.framing = open.protocol;
   request.timeoutMs = open.timeoutMs;
-  if (library_.dialCall(0, request) < 0) {
+  dialId_ = library_.dialCall(0, request);
+  if (dialId_ < 0) {
+    dialId_ = kNoConnection;
     entry.message.header.code = code::kOpenFailed;
     reply(entry);
     return;
@@ -135,18 +136,52 @@ void CModbusChannel::dialModem(CQueuedRequest& entry) {
 }
 
 void CModbusChannel::onCallState(uint32_t state, uint32_t connection) {
-  if (!pendingDial_) return;
+  const auto id = static_cast<int32_t>(connection);
+  if (isTcp_) {
+    // The device closed the connection: the next request connects again.
+    if (state == MB_EVENT_TCP_CLOSED && id == handle_) dropAndFailInFlight();
+    return;
+  }
+  if (number_ == protocol::kModemChannel) onModemEvent(state, id);
+}
+
+// Events name the call's connection; those of an earlier call (hung up here, its end announced
+// late) must not be taken for the present one's.
+void CModbusChannel::onModemEvent(uint32_t state, int32_t connection) {
+  if (connection < 1 || connection > MB_CONNECTIONS) return;
+  uint8_t& unannounced = unannouncedEnds_[static_cast<size_t>(connection)];
+  if (unannounced > 0) {
+    if (state == MB_EVENT_CALL_ENDED) --unannounced;
+    return;
+  }
+  if (!pendingDial_ || connection != dialId_) return;
   if (state == MB_EVENT_CALL_CONNECTED) {
-    handle_ = static_cast<int32_t>(connection);
+    handle_ = connection;
     library_.hookRspNotification(handle_, host_.mainWindow(), kResponseMessageBase + number_, 0);
     pendingDial_->message.header.code = code::kCallConnected;
     reply(*pendingDial_);
   } else if (state == MB_EVENT_CALL_ENDED) {
-    handle_ = kNoConnection;
+    // The library keeps the call's connection until it is closed, also when the call never
+    // connected.
+    handle_ = dialId_;
+    dropAndFailInFlight();
+    dialId_ = kNoConnection;
     pendingDial_->message.header.code = code::kCallFailed;
     reply(*pendingDial_);
     pendingDial_.reset();
   }
+}
+
+// Ends the modem call, also one still being dialed; no reply. The library announces the call's
+// end once (unless it has done so already); that announcement is then not this channel's news.
+void CModbusChannel::hangUp() {
+  if (dialId_ >= 1 && dialId_ <= MB_CONNECTIONS) {
+    ++unannouncedEnds_[static_cast<size_t>(dialId_)];
+    if (handle_ != dialId_) library_.closeConnection(dialId_);
+  }
+  dialId_ = kNoConnection;
+  dropConnection();
+  pendingDial_.reset();
 }
 
 void CModbusChannel::startRead(CQueuedRequest& entry) {
@@ -349,7 +384,9 @@ void CModbusChannel::dropConnection() {
   handle_ = kNoConnection;
 }
 
-void CModbusChannel::reconnectWithNewSettings() {
+void CModbusChannel::reconnectWithNewSettings() { dropAndFailInFlight(); }
+
+void CModbusChannel::dropAndFailInFlight() {
   const bool wasInFlight = inFlight_;
   dropConnection();
   if (!wasInFlight || queue_.empty()) return;

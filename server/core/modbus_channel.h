@@ -3,6 +3,7 @@
 // replies, and the counters the server window shows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -41,7 +42,10 @@ class CModbusChannel {
   void enqueue(const protocol::MessageRecord& message, platform::WindowHandle client);
   // The library's notification that this channel's transaction has ended.
   void onLibraryResponse(uint32_t conversationStart, uint32_t conversationLength);
-  // A modem call event (state 1 connected with `connection`, 2 failed or dropped).
+  // A connection event of the library. Channel 0: a modem call (state 1 connected, 2 failed
+  // or dropped). Channel 10: state 4, the device has closed the TCP connection. `connection`
+  // names the library connection; events of a connection the channel no longer holds are
+  // ignored.
   void onCallState(uint32_t state, uint32_t connection);
 
   void dropConnection();
@@ -62,6 +66,9 @@ class CModbusChannel {
   void startNext();
   void openChannel(CQueuedRequest& entry);
   void dialModem(CQueuedRequest& entry);
+  void onModemEvent(uint32_t state, int32_t connection);
+  void hangUp();
+  void dropAndFailInFlight();
   void startRead(CQueuedRequest& entry);
   void startWrite(CQueuedRequest& entry);
   void startTransparent(CQueuedRequest& entry);
@@ -94,6 +101,11 @@ class CModbusChannel {
   std::deque<std::unique_ptr<CQueuedRequest>> queue_;
   bool inFlight_ = false;
   std::unique_ptr<CQueuedRequest> pendingDial_;
+  int32_t dialId_ = -1;  // the library connection of the call being dialed or up
+  // Per connection id: ends of calls hung up here that the library has yet to announce. Until
+  // that announcement every event of the id belongs to the old call, even when a new call has
+  // been given the same id meanwhile.
+  std::array<uint8_t, MB_CONNECTIONS + 1> unannouncedEnds_{};
 
   uint32_t sentCount_ = 0;
   uint32_t receivedCount_ = 0;

@@ -34,7 +34,10 @@ void ServerCore::handleMessage(const platform::WindowMessage& message) {
   if (message.message == platform::WM_USER) {
     onClientMessage(message.wParam);
   } else if (message.message == kConnectionMessage) {
-    channel(protocol::kModemChannel).onCallState(message.wParam, message.lParam);
+    const bool tcpEvent =
+        message.wParam == MB_EVENT_TCP_CONNECTED || message.wParam == MB_EVENT_TCP_CLOSED;
+    channel(tcpEvent ? protocol::kTcpChannel : protocol::kModemChannel)
+        .onCallState(message.wParam, message.lParam);
   } else if (message.message >= kResponseMessageBase &&
              message.message < kResponseMessageBase + protocol::kChannelCount) {
     channel(static_cast<int>(message.message - kResponseMessageBase))

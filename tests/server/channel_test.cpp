@@ -394,6 +394,21 @@ TEST_F(ChannelTest, TcpChannelReconnectsWhenTheDeviceAddressChanges) {
   EXPECT_EQ(library.count("connectTcp"), 2u);
 }
 
+TEST_F(ChannelTest, TcpChannelConnectsAgainAfterTheDeviceClosed) {
+  CModbusChannel tcp(10, library, host);
+  tcp.enqueue(readRequest(10, 40001, 1), kClient);
+  const int32_t first = tcp.handle();
+  notify(tcp);
+  tcp.onCallState(MB_EVENT_TCP_CLOSED, static_cast<uint32_t>(first + 1));  // not this one's
+  EXPECT_EQ(tcp.handle(), first);
+  tcp.onCallState(MB_EVENT_TCP_CLOSED, static_cast<uint32_t>(first));
+  EXPECT_EQ(tcp.handle(), -1);
+  EXPECT_EQ(library.closed, (std::vector<int32_t>{first}));
+  tcp.enqueue(readRequest(10, 40001, 1), kClient);
+  EXPECT_EQ(library.count("connectTcp"), 2u);
+  EXPECT_TRUE(tcp.inFlight());
+}
+
 TEST_F(ChannelTest, ConversationOfEachTransactionIsKept) {
   library.debugRing[1022] = 0x01;
   library.debugRing[1023] = 0x03;
@@ -422,7 +437,7 @@ class DialTest : public ChannelTest {
 
 TEST_F(DialTest, CallConnectsThenDrops) {
   library.lineDevices = 1;
-  library.dialResult = 0;
+  library.dialResult = 4;
   modem.enqueue(dialRequest("5551234"), kClient);
   EXPECT_STREQ(library.lastDial.phoneNumber, "5551234");
   EXPECT_EQ(library.lastDial.window, kMainWindow);
@@ -442,11 +457,45 @@ TEST_F(DialTest, CallConnectsThenDrops) {
   EXPECT_EQ(library.hooks.back(), 0x0465u);
   EXPECT_EQ(host.posted.back().message.header.code, code::kCallConnected);
 
-  modem.onCallState(2, 0);
+  modem.onCallState(2, 4);
   EXPECT_EQ(host.posted.back().message.header.code, code::kCallFailed);
   EXPECT_FALSE(modem.dialPending());
-  modem.onCallState(2, 0);  // no dial pending: ignored
+  EXPECT_EQ(library.closed, (std::vector<int32_t>{4}));  // the library keeps it until closed
+  modem.onCallState(2, 4);  // no dial pending: ignored
   EXPECT_EQ(host.posted.size(), 3u);
+}
+
+TEST_F(DialTest, CallThatNeverConnectsIsAnsweredAndItsConnectionClosed) {
+  library.lineDevices = 1;
+  library.dialResult = 2;
+  modem.enqueue(dialRequest("1"), kClient);
+  modem.onCallState(2, 5);  // another connection's end
+  EXPECT_TRUE(modem.dialPending());
+  modem.onCallState(2, 2);
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(host.posted[0].message.header.code, code::kCallFailed);
+  EXPECT_EQ(library.closed, (std::vector<int32_t>{2}));
+  EXPECT_EQ(modem.handle(), -1);
+}
+
+TEST_F(DialTest, HangUpWhileDialingClosesTheCallAndItsLateEndsAreNotTheNextCalls) {
+  library.lineDevices = 1;
+  library.dialResult = 3;
+  modem.enqueue(dialRequest("1"), kClient);
+  modem.enqueue(request(0, code::kHangUp), kClient);
+  EXPECT_EQ(library.closed, (std::vector<int32_t>{3}));
+  EXPECT_FALSE(modem.dialPending());
+
+  // The next call gets the same id; the end of the first call arrives only now.
+  modem.enqueue(dialRequest("2"), kClient);
+  modem.onCallState(2, 3);
+  EXPECT_TRUE(modem.dialPending());
+  EXPECT_TRUE(host.posted.empty());
+  library.openExternally(3);
+  modem.onCallState(1, 3);
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(host.posted[0].message.header.code, code::kCallConnected);
+  EXPECT_EQ(modem.handle(), 3);
 }
 
 TEST_F(DialTest, RefusedWithoutLineDevicesOrWhenDialFailsOrNumberUnterminated) {
@@ -467,7 +516,7 @@ TEST_F(DialTest, RefusedWithoutLineDevicesOrWhenDialFailsOrNumberUnterminated) {
 
 TEST_F(DialTest, HangUpDuringACallEndsItWithoutReply) {
   library.lineDevices = 1;
-  library.dialResult = 0;
+  library.dialResult = 3;
   modem.enqueue(dialRequest("42"), kClient);
   library.openExternally(3);
   modem.onCallState(1, 3);
@@ -475,7 +524,7 @@ TEST_F(DialTest, HangUpDuringACallEndsItWithoutReply) {
   modem.enqueue(request(0, code::kHangUp), kClient);
   EXPECT_EQ(library.closed, (std::vector<int32_t>{3}));
   EXPECT_FALSE(modem.dialPending());
-  modem.onCallState(2, 0);
+  modem.onCallState(2, 3);
   EXPECT_EQ(host.posted.size(), replies);
 }
 

@@ -56,6 +56,10 @@ class PymodbusPeer final : public Peer {
 
 enum class PeerKind { Libmodbus, Pymodbus };
 
+void PrintTo(PeerKind kind, std::ostream* out) {
+  *out << (kind == PeerKind::Libmodbus ? "libmodbus" : "pymodbus");
+}
+
 std::unique_ptr<Peer> startPeer(PeerKind kind) {
   if (kind == PeerKind::Libmodbus) return std::make_unique<LibmodbusPeer>();
   return std::make_unique<PymodbusPeer>();
