@@ -4,27 +4,13 @@
 #include "tool/link/link_requests.h"
 #include "tool/link/link_status.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/write_all.h"
 
 namespace {
 
 // Request codes whose read answer continues a chain (12 is a write; its ReadDone is ignored).
 bool HasReadContinuation(int16_t code) {
   return (code >= kReadSingleValue && code <= kReadMaximums) || code == kReadFunctionCode;
-}
-
-// The end of a Write All: the bar goes, the window is unlocked.
-void FinishWriteAll(Form1Model& f) {
-  f.writeAllActive = false;
-  f.barWriteAll.visible = false;
-  f.barWriteAll.value = 0;
-  f.cmdWriteAll.visible = true;
-  f.cmdWriteAll.enabled = true;
-  for (ControlState* control :
-       {&f.cmdReadAll, &f.Command1, &f.btnViewChartToggle[0], &f.mnuFileOpen, &f.mnuFileSave,
-        &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder, &f.mnuView, &f.mnuPort,
-        &f.cmdStartStopMonitoring}) {
-    control->enabled = true;
-  }
 }
 
 }  // namespace
@@ -43,8 +29,7 @@ void Ostrel1_ReadDone(Form1Model& f) {
 void Ostrel1_WriteDone(Form1Model& f) {
   show_status(f);
   f.RequestState = 0;
-  if (f.writeAllActive) f.barWriteAll.value += 1;
-  if (f.barWriteAll.value == f.barWriteAll.max) FinishWriteAll(f);
+  WriteAllWriteConfirmed(f);
   f.markChanged();
 }
 
@@ -57,6 +42,7 @@ void Ostrel1_CommError(Form1Model& f) {
     return;
   }
   show_status(f);
+  WriteAllWriteFailed(f);
 }
 
 void ConnectLinkEvents(Form1Model& f) {

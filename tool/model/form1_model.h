@@ -10,12 +10,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "tool/chart/chart_recorder_state.h"
 #include "tool/link/transmit_ring.h"
 #include "tool/model/control_state.h"
+#include "tool/model/exchange_state.h"
 #include "tool/ui/flex_grid.h"
 
+class ChmArchive;
 class Ostrel;
 class Serial;
 
@@ -39,6 +42,8 @@ class Form1Model : public QObject {
   // Plain OK message boxes go through here (the window shows them, tests record them).
   std::function<void(const QString&)> messageBox;
   void MsgBox(const QString& text);
+  // Help pages go through here (the window shows them in its help viewer, tests record them).
+  std::function<void(std::shared_ptr<const ChmArchive> file, const QString& page)> showHelpTopic;
   // Folder of the program (database, help files, speed log); defaults to the program's folder.
   QString appDir;
   // Folder of "CommPort.txt"; empty means the process's current directory.
@@ -95,6 +100,8 @@ class Form1Model : public QObject {
   bool writeAllActive = false;
   bool autoReadOn = false;
   bool blinkToggle = false;
+  // Progress of Read All and Write All beyond the flags above.
+  GovernorExchange exchange;
   // What ReadDone does for each request code (2..11 and 13 are run; the rest are ignored).
   // Code 13 puts the function code into txtFunctionCode; the others are filled by the routines
   // that read the governor.
@@ -156,6 +163,8 @@ class Form1Model : public QObject {
   void changed();
   // mnuFileExit_Click: end the program at once.
   void exitProgram();
+  // A Read All (or the identification at start-up) has ended; exchange.readAll tells how.
+  void readAllEnded();
 
  private:
   bool changePending_ = false;

@@ -1,0 +1,71 @@
+#include "tool/model/request_tick.h"
+
+#include "control/ostrel.h"
+#include "tool/link/link_requests.h"
+#include "tool/model/form1_model.h"
+#include "tool/model/governor_requests.h"
+#include "tool/model/monitoring.h"
+#include "tool/model/read_all.h"
+#include "tool/model/write_all.h"
+
+namespace {
+
+bool IsValueBlock(int32_t code) {
+  return code == kReadParameterValues || code == kReadDefaults || code == kReadMinimums ||
+         code == kReadMaximums || code == kReadFunctionCode;
+}
+
+// A transaction given up by the tick can still be on the link; a new one waits for it to end, so
+// that its late answer is never taken for the new request.
+bool LinkBusy(const Form1Model& f) { return f.Ostrel1 != nullptr && f.Ostrel1->busy(); }
+
+void QueuePollWhenDrained(Form1Model& f) {
+  if (f.transmitRing.RingCount != 0) return;
+  if (f.mnuViewRecorder.checked) {
+    QueueTransmit(f, 0, kReadChartBlock);
+  } else if (f.autoReadOn) {
+    QueueTransmit(f, 0, kReadStatusValues);
+    f.Shape1.fillColor = f.blinkToggle ? kLampLit : kLampDark;
+  }
+}
+
+}  // namespace
+
+void RequestGivenUp(Form1Model& f, int32_t code) {
+  if (code == kWriteParameter) {
+    WriteAllWriteAbandoned(f);
+  } else if (IsIdentificationCode(code)) {
+    if (IdentificationQueued(f)) return;
+    if (f.writeVerifyPending) {
+      WriteAllCheckUnanswered(f);
+    } else {
+      NoteReadAllFailed(f);
+    }
+  } else if (IsValueBlock(code)) {
+    NoteBlockEnded(f, false);
+  }
+}
+
+void Timer1_Timer(Form1Model& f) {
+  f.blinkToggle = !f.blinkToggle;
+  if (f.RequestState != 0) {
+    if (++f.WaitTicks > kMaxWaitTicks) {
+      const int16_t code = f.RequestState;
+      f.WaitTicks = 0;
+      f.RequestState = 0;
+      RequestGivenUp(f, code);
+    }
+    f.markChanged();
+    return;
+  }
+  f.WaitTicks = 0;
+  if (LinkBusy(f)) return;
+  TransmitRing& ring = f.transmitRing;
+  if (ring.RingCount > 0) --ring.RingCount;
+  RingEntry entry;
+  if (ring.TakeNext(entry) && !StartRequest(f, entry.RequestCode, entry.ParamIndex)) {
+    RequestGivenUp(f, entry.RequestCode);
+  }
+  QueuePollWhenDrained(f);
+  f.markChanged();
+}
