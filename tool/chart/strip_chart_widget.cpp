@@ -63,19 +63,26 @@ void DrawGridAndLabels(QPainter& painter, const StripChart& chart, const QRectF&
   }
 }
 
-// The trace as a line through the samples; where several samples share one pixel column their
-// lowest and highest are joined, so that no peak is lost however long the span.
-QPolygonF TracePoints(const std::vector<double>& samples, double heldBack, int span,
-                      const VerticalMap& map) {
+// The trace as a line through the samples. Where several samples share one pixel column (a
+// dense trace) their lowest and highest are joined, so that no peak is lost however long the
+// span.
+struct Trace {
   QPolygonF points;
-  if (samples.empty()) return points;
+  bool dense = false;
+};
+
+Trace TracePoints(const std::vector<double>& samples, double heldBack, int span, const VerticalMap& map) {
+  Trace trace;
+  QPolygonF& points = trace.points;
+  if (samples.empty()) return trace;
   const double step = map.plot.width() / std::max(span - 1, 1);
   const auto n = static_cast<int>(samples.size());
   const auto xOf = [&](int i) { return map.plot.right() - (n - 1 - i - heldBack) * step; };
   if (step >= 0.5) {
     for (int i = 0; i < n; ++i) points << QPointF(xOf(i), map.y(samples[static_cast<size_t>(i)]));
-    return points;
+    return trace;
   }
+  trace.dense = true;
   int i = 0;
   while (i < n) {
     const double column = std::floor(xOf(i));
@@ -98,7 +105,7 @@ QPolygonF TracePoints(const std::vector<double>& samples, double heldBack, int s
     points << QPointF(column, map.y(last));
     i = j;
   }
-  return points;
+  return trace;
 }
 
 }  // namespace
@@ -164,10 +171,11 @@ void StripChartWidget::paintEvent(QPaintEvent*) {
   std::vector<double> samples = chart_.newestSamples(wanted + chart_.ScrollBack());
   samples.resize(samples.size() - std::min<size_t>(samples.size(), static_cast<size_t>(chart_.ScrollBack())));
   const VerticalMap map{chart_.LowLimit(), chart_.HighLimit(), plot};
-  const QPolygonF points = TracePoints(samples, chart_.ScrollBack() == 0 ? samplesHeldBack() : 0.0, span, map);
+  const Trace trace = TracePoints(samples, chart_.ScrollBack() == 0 ? samplesHeldBack() : 0.0, span, map);
 
+  // A dense trace is drawn with a thin pen, pixel column by pixel column; a sparse one smoothly.
   painter.setClipRect(plot.adjusted(0, -1, 0, 1));
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(kTraceColour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawPolyline(points);
+  painter.setRenderHint(QPainter::Antialiasing, !trace.dense);
+  painter.setPen(trace.dense ? QPen(kTraceColour, 1) : QPen(kTraceColour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(trace.points);
 }
