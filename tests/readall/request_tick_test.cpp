@@ -98,6 +98,18 @@ TEST_F(RequestTick, PollsWhenTheQueueHasDrained) {
   EXPECT_EQ(link.started.back().dataLength, 30);
 }
 
+TEST_F(RequestTick, ChartBlinksRedWhileItsLimitWarningStands) {
+  std::vector<uint32_t> colours;
+  for (bool warning : {false, false, true, true, true}) {
+    f.chart.limitExceeded = warning;
+    Timer1_Timer(f);
+    colours.push_back(f.chart.Strip1.BackColor());
+  }
+  const uint32_t black = StripChart::kBlack;
+  const uint32_t red = StripChart::kRed;
+  EXPECT_EQ(colours, (std::vector<uint32_t>{black, black, red, black, red}));
+}
+
 TEST_F(RequestTick, ReadsOfNothingAndUnknownCodesStartNothing) {
   f.paramCount = 0;
   f.monitoredCount = 0;

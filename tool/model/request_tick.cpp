@@ -1,6 +1,7 @@
 #include "tool/model/request_tick.h"
 
 #include "control/ostrel.h"
+#include "tool/chart/chart_recorder.h"
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_requests.h"
@@ -48,6 +49,7 @@ void RequestGivenUp(Form1Model& f, int32_t code) {
 
 void Timer1_Timer(Form1Model& f) {
   f.blinkToggle = !f.blinkToggle;
+  ShowChartWarning(f);
   if (f.RequestState != 0) {
     if (++f.WaitTicks > kMaxWaitTicks) {
       const int16_t code = f.RequestState;
