@@ -1,5 +1,7 @@
 #include "modem/modem_call.h"
 
+#include <poll.h>
+
 #include <system_error>
 
 #include "core/local_connection.h"
@@ -12,6 +14,12 @@ namespace {
 
 // How long a dial may take until the modem gives its result (a modem's own limit is shorter).
 constexpr int kDialLimitMs = 90000;
+
+// True while the port can carry the call: open, and not hung up already.
+bool portUsable(int fd) {
+  pollfd port{fd, POLLOUT, 0};
+  return fd >= 0 && poll(&port, 1, 0) >= 0 && (port.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
 
 }  // namespace
 
@@ -54,14 +62,15 @@ void ModemCall::awaitAnswer() {
   }
 }
 
-// The call is up: the worker serves transactions on the modem's port from now on.
+// The call is up: the worker serves transactions on the modem's port from now on. A port that
+// cannot be had for the call, or a worker that cannot start, fails it like a dial.
 void ModemCall::connect() {
   local_.port.purge();
   record_.rtsKeying = 0;
   record_.busy.store(0, std::memory_order_relaxed);
   local_.lineWatch = this;
-  if (!startSerialWorker(record_, local_)) {
-    fail("Unable to use line");  // the port could not be set up
+  if (!portUsable(local_.port.fd()) || !startSerialWorker(record_, local_)) {
+    fail("Unable to use line");
     return;
   }
   std::lock_guard<std::mutex> lock(stateMutex_);

@@ -53,12 +53,14 @@ class SerialWorker {
         if (errno == EINTR) continue;
         break;
       }
+      // The line first: the purge at the start of a transaction would discard what the modem
+      // has said.
+      if (fds[2].revents != 0) watchIdleLine(fds[2].revents);
       if (fds[1].revents != 0) return false;
-      if (fds[0].revents != 0) {
+      if (fds[0].revents != 0 && watching()) {
         local_.startEvent.consume();
         return true;
       }
-      if (fds[2].revents != 0) watchIdleLine(fds[2].revents);
     }
     local_.startEvent.wait();
     return true;
