@@ -1,0 +1,25 @@
+#include "tool/app/kelmora_app.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "tool/link/link_events.h"
+#include "tool/link/startup.h"
+#include "tool/model/request_handlers.h"
+
+KelmoraApp::KelmoraApp() {
+  model_.Ostrel1 = &ostrel_;
+  model_.Serial1 = &serial_;
+  ConnectLinkEvents(model_);
+  InstallRequestHandlers(model_);
+  QObject::connect(&model_, &Form1Model::exitProgram, QCoreApplication::instance(),
+                   &QCoreApplication::quit);
+  model_.messageBox = [this](const QString& text) {
+    QMessageBox::information(&window_, model_.appTitle, text);
+  };
+}
+
+void KelmoraApp::start() {
+  Form_Load(model_);
+  window_.show();
+}
