@@ -20,14 +20,13 @@ bool IsValueBlock(int32_t code) {
 // that its late answer is never taken for the new request.
 bool LinkBusy(const Form1Model& f) { return f.Ostrel1 != nullptr && f.Ostrel1->busy(); }
 
-void QueuePollWhenDrained(Form1Model& f) {
-  if (f.transmitRing.RingCount != 0) return;
-  if (f.mnuViewRecorder.checked) {
-    QueueTransmit(f, 0, kReadChartBlock);
-  } else if (f.autoReadOn) {
-    QueueTransmit(f, 0, kReadStatusValues);
-    f.Shape1.fillColor = f.blinkToggle ? kLampLit : kLampDark;
-  }
+// True when a poll was queued.
+bool QueuePollWhenDrained(Form1Model& f) {
+  if (f.transmitRing.RingCount != 0) return false;
+  if (f.mnuViewRecorder.checked) return QueueTransmit(f, 0, kReadChartBlock);
+  if (!f.autoReadOn) return false;
+  f.Shape1.fillColor = f.blinkToggle ? kLampLit : kLampDark;
+  return QueueTransmit(f, 0, kReadStatusValues);
 }
 
 }  // namespace
@@ -56,8 +55,8 @@ void Timer1_Timer(Form1Model& f) {
       f.WaitTicks = 0;
       f.RequestState = 0;
       RequestGivenUp(f, code);
+      f.markChanged();
     }
-    f.markChanged();
     return;
   }
   f.WaitTicks = 0;
@@ -65,9 +64,11 @@ void Timer1_Timer(Form1Model& f) {
   TransmitRing& ring = f.transmitRing;
   if (ring.RingCount > 0) --ring.RingCount;
   RingEntry entry;
-  if (ring.TakeNext(entry) && !StartRequest(f, entry.RequestCode, entry.ParamIndex)) {
-    RequestGivenUp(f, entry.RequestCode);
+  bool changed = false;
+  if (ring.TakeNext(entry)) {
+    changed = true;
+    if (!StartRequest(f, entry.RequestCode, entry.ParamIndex)) RequestGivenUp(f, entry.RequestCode);
   }
-  QueuePollWhenDrained(f);
-  f.markChanged();
+  // An idle tick with nothing to send leaves the window alone.
+  if (QueuePollWhenDrained(f) || changed) f.markChanged();
 }
