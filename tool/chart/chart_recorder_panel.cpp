@@ -27,6 +27,8 @@ const char* const kFilterTips[kFilterOptions] = {"No filter", "100 %", "50 %", "
 const char* const kHorizontalCaptions[] = {"60", "30", "20", "10", "5"};
 constexpr int kScaleBoxWidth = 52;
 constexpr int kSpacing = 4;
+constexpr int kProgressWidth = 90;
+constexpr int kAverageWidth = 80;
 
 // Mouse clicks on a text box count as its Click event.
 class ClickFilter : public QObject {
@@ -60,9 +62,12 @@ void ShowText(QLineEdit* box, const QString& text) {
   if (box->text() != text) box->setText(text);
 }
 
+// A titled frame at least as wide as its title.
 QGroupBox* NamedFrame(QWidget* parent, const char* name, const QString& title) {
+  constexpr int kTitleMargin = 20;
   auto* frame = new QGroupBox(title, parent);
   frame->setObjectName(QString::fromLatin1(name));
+  frame->setMinimumWidth(frame->fontMetrics().horizontalAdvance(title) + kTitleMargin);
   return frame;
 }
 
@@ -100,36 +105,43 @@ void ChartRecorderPanel::buildChartFrame(QWidget* frame) {
   strip_->setObjectName(QStringLiteral("Strip1"));
   layout->addWidget(strip_, 1);
 
-  auto* options = new QHBoxLayout();
+  // Filtering above the horizontal scale, the vertical scale beside both.
+  auto* options = new QGridLayout();
   options->setSpacing(kSpacing);
-  options->addWidget(buildFilterFrame(frame));
-  options->addWidget(buildHorizontalFrame(frame));
-  options->addWidget(buildVerticalFrame(frame));
+  options->addWidget(buildFilterFrame(frame), 0, 0);
+  options->addWidget(buildHorizontalFrame(frame), 1, 0);
+  options->addWidget(buildVerticalFrame(frame), 0, 1, 2, 1);
   layout->addLayout(options);
 }
 
 QWidget* ChartRecorderPanel::buildFilterFrame(QWidget* parent) {
   QGroupBox* frame = NamedFrame(parent, "Frame1", tr("Chart Recorder Signal Filtering"));
-  auto* grid = new QGridLayout(frame);
-  grid->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
-  grid->setHorizontalSpacing(0);
+  auto* rows = new QVBoxLayout(frame);
+  rows->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+  auto* weights = new QHBoxLayout();
+  weights->setSpacing(0);
   filterOptions_ = new QButtonGroup(frame);
-  grid->addWidget(NamedLabel(frame, "Label3", tr("Min")), 0, 0);
+  weights->addWidget(NamedLabel(frame, "Label3", tr("Min")));
   for (int i = 0; i < kFilterOptions; ++i) {
     QRadioButton* option = NamedOption(frame, filterOptions_, QStringLiteral("opt_filter%1").arg(i), i, {});
     option->setToolTip(tr(kFilterTips[i]));
-    grid->addWidget(option, 0, i + 1);
+    weights->addWidget(option);
   }
-  grid->addWidget(NamedLabel(frame, "Label4", tr("Max")), 0, kFilterOptions + 1);
+  weights->addWidget(NamedLabel(frame, "Label4", tr("Max")));
+  weights->addStretch(1);
+  rows->addLayout(weights);
   connect(filterOptions_, &QButtonGroup::idClicked, this, [this](int id) { opt_filter_Click(f_, id); });
 
+  auto* average = new QHBoxLayout();
   text2_ = new QLineEdit(frame);
   text2_->setObjectName(QStringLiteral("Text2"));
   text2_->setReadOnly(true);
   text2_->setAlignment(Qt::AlignRight);
+  text2_->setFixedWidth(kAverageWidth);
   speedAverage_ = NamedLabel(frame, "lblSpeedAverage", {});
-  grid->addWidget(text2_, 1, 1, 1, 4);
-  grid->addWidget(speedAverage_, 1, 5, 1, kFilterOptions - 3);
+  average->addWidget(text2_);
+  average->addWidget(speedAverage_, 1);
+  rows->addLayout(average);
   return frame;
 }
 
@@ -138,12 +150,12 @@ QWidget* ChartRecorderPanel::buildHorizontalFrame(QWidget* parent) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
   horizontalOptions_ = new QButtonGroup(frame);
-  const int perRow = 3;
   for (int i = 0; i < static_cast<int>(std::size(kHorizontalCaptions)); ++i) {
     grid->addWidget(NamedOption(frame, horizontalOptions_, QStringLiteral("opt_horizontal_scale%1").arg(i),
                                 i, QString::fromLatin1(kHorizontalCaptions[i])),
-                    i / perRow, i % perRow);
+                    0, i);
   }
+  grid->setColumnStretch(static_cast<int>(std::size(kHorizontalCaptions)), 1);
   connect(horizontalOptions_, &QButtonGroup::idClicked, this,
           [this](int id) { opt_horizontal_scale_Click(f_, id); });
   return frame;
@@ -178,6 +190,7 @@ QWidget* ChartRecorderPanel::buildVerticalFrame(QWidget* parent) {
   grid->addWidget(NamedOption(frame, verticalOptions_, QStringLiteral("opt_vertical_scale2"), 2,
                               tr("0 to 12000 Hz")),
                   2, 0, 1, 5);
+  grid->setColumnStretch(5, 1);
   connect(verticalOptions_, &QButtonGroup::idClicked, this,
           [this](int id) { opt_vertical_scale_Click(f_, id); });
   return frame;
@@ -222,6 +235,7 @@ void ChartRecorderPanel::buildSaveDataFrame(QWidget* frame, QWidget* viewTableBu
   detection->addWidget(check2_, 1);
   rows->addLayout(detection);
 
+  // The log file with its reset, and how full the log is.
   auto* file = new QHBoxLayout();
   file->addWidget(addButton(frame, "cmdMpuFileName", tr("Data File ="), [this] {
     cmdMpuFileName_Chosen(f_, chooseLogFile ? chooseLogFile() : QString());
@@ -231,17 +245,15 @@ void ChartRecorderPanel::buildSaveDataFrame(QWidget* frame, QWidget* viewTableBu
   fileName_->setReadOnly(true);
   file->addWidget(fileName_, 1);
   file->addWidget(addButton(frame, "cmdMpuFileReset", tr("Data Reset"), [this] { cmdMpuFileReset_Click(f_); }));
-  rows->addLayout(file);
-
-  auto* progress = new QHBoxLayout();
   progress_ = new QProgressBar(frame);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
   progress_->setRange(0, 100);
+  progress_->setFixedWidth(kProgressWidth);
   fileFull_ = NamedLabel(frame, "lblDataFileFull", f_.chart.lblDataFileFull.caption);
   fileFull_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-  progress->addWidget(progress_, 1);
-  progress->addWidget(fileFull_, 1);
-  rows->addLayout(progress);
+  file->addWidget(progress_);
+  file->addWidget(fileFull_);
+  rows->addLayout(file);
 }
 
 QString ChartRecorderPanel::askForLogFile() {
