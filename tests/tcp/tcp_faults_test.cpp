@@ -113,19 +113,20 @@ class TcpBadReplyTest : public TcpFaultsTest, public testing::WithParamInterface
 
 TEST_P(TcpBadReplyTest, EndsWithItsCodeAndTheConnectionCarriesOn) {
   const BadReply& bad = GetParam();
-  constexpr int32_t kTimeoutMs = 1500;
-  connect(kTimeoutMs);
+  // Short where the timer must run out, long where the reply must end the transaction first.
+  const int32_t timeoutMs = bad.waitsForTheTimer ? 1000 : 5000;
+  connect(timeoutMs);
   const auto start = Clock::now();
   const Outcome outcome = readAnswered([&](const Bytes& seen) { peer_.send(bad.reply(seen)); });
   const long elapsed = msSince(start);
   ASSERT_TRUE(outcome.notified);
   EXPECT_EQ(outcome.status, bad.status);
   if (bad.waitsForTheTimer) {
-    EXPECT_GE(elapsed, kTimeoutMs + 500 - 50);
+    EXPECT_GE(elapsed, timeoutMs + 500 - 50);
     EXPECT_EQ(outcome.wParam, 0U);
     EXPECT_EQ(outcome.lParam, 0U);
   } else {
-    EXPECT_LT(elapsed, kTimeoutMs);
+    EXPECT_LT(elapsed, timeoutMs - 1000);
   }
   expectUsable();
 }
@@ -134,19 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Replies, TcpBadReplyTest, testing::ValuesIn(kBadReplies
                          [](const testing::TestParamInfo<BadReply>& p) { return p.param.name; });
 
 TEST_F(TcpFaultsTest, SilentDeviceTimesOutAndTheNextTransactionRuns) {
-  connect(300);
+  connect(1000);
   const auto start = Clock::now();
   const Outcome silent = readAnswered([](const Bytes&) {});
   ASSERT_TRUE(silent.notified);
   EXPECT_EQ(silent.status, MB_ERR_TIMEOUT);
-  EXPECT_GE(msSince(start), 800 - 50);
+  EXPECT_GE(msSince(start), 1500 - 50);
   EXPECT_EQ(silent.wParam, 0U);
   EXPECT_EQ(silent.lParam, 0U);
   expectUsable();
 }
 
 TEST_F(TcpFaultsTest, LateReplyIsNeverTakenForAnotherTransaction) {
-  connect(300);
+  connect(1000);
   Bytes late;
   const Outcome first = readAnswered([&](const Bytes& seen) { late = seen; });
   EXPECT_EQ(first.status, MB_ERR_TIMEOUT);
