@@ -20,6 +20,7 @@
 #include "link_test_env.h"
 #include "tool/app/kelmora_app.h"
 #include "tool/link/link_requests.h"
+#include "tool/ui/help_window.h"
 #include "tool/ui/value_text.h"
 
 namespace {
@@ -194,6 +195,40 @@ TEST_F(WindowTest, ValueTypedIntoTheTableEditorIsWrittenToTheGovernor) {
   EXPECT_EQ(box->text(), minimum);
   QTest::keyClick(box, Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return simRegister(40004) == minimum.toInt(); }, kLinkTimeoutMs));
+}
+
+TEST_F(WindowTest, ChartButtonsSwitchBetweenTheRecorderAndTheTable) {
+  startAndReadAll();
+  auto* table = widget<QGroupBox>("frmParmSetup");
+  auto* chart = widget<QGroupBox>("frmChartRecorder");
+  widget<QPushButton>("btnViewChartToggle0")->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(chart->isVisible());
+  EXPECT_TRUE(widget<QGroupBox>("frmTuning")->isVisible());
+  EXPECT_TRUE(widget<QGroupBox>("frmSaveData")->isVisible());
+  EXPECT_FALSE(table->isVisible());
+  EXPECT_TRUE(widget<QAction>("mnuViewRecorder")->isChecked());
+  EXPECT_TRUE(chart->geometry().intersected(widget<QGroupBox>("frmTuning")->geometry()).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return f().RequestState == kReadChartBlock; }, kLinkTimeoutMs))
+      << "the chart is polled";
+
+  widget<QPushButton>("btnViewChartToggle1")->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_FALSE(chart->isVisible());
+  EXPECT_TRUE(widget<QAction>("mnuViewParameters")->isChecked());
+}
+
+TEST_F(WindowTest, HelpMenuOpensTheToolsHelpAndGovernorHelpNeedsAGovernor) {
+  app->start();
+  widget<QAction>("mnuHelpGovernor")->trigger();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("Governor Model Not Yet Identified"));
+  widget<QAction>("mnuHelpKelmora")->trigger();
+  EXPECT_EQ(messages.size(), 1u) << messages.back().toStdString();
+  auto* help = app->window().findChild<HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
 }
 
 }  // namespace

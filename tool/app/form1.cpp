@@ -18,6 +18,8 @@
 
 #include "tool/app/flex_grid_view.h"
 #include "tool/app/table_editing.h"
+#include "tool/chart/chart_recorder.h"
+#include "tool/chart/chart_recorder_panel.h"
 #include "tool/files/file_commands.h"
 #include "tool/files/print_setup.h"
 #include "tool/files/qt_dialogs.h"
@@ -25,7 +27,10 @@
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
 #include "tool/link/startup.h"
+#include "tool/ui/about_window.h"
 #include "tool/ui/flex_grid.h"
+#include "tool/ui/help_topics.h"
+#include "tool/ui/help_window.h"
 #include "tool/ui/parameter_view.h"
 #include "tool/ui/rpm_display.h"
 
@@ -55,17 +60,18 @@ class Lamp : public QWidget {
 namespace {
 
 // The window's design, in twips like the model's positions.
-constexpr int kFormWidth = 11700;
+constexpr int kFormWidth = 12000;
 constexpr int kFormHeight = 8400;
 constexpr int kFrameGap = 120;
 constexpr int kMainTop = 600;
 constexpr int kMainHeight = 6000;
 constexpr int kSideFrameWidth = 3250;
 constexpr int kRightPartLeft = 3500;
-constexpr int kRightPartWidth = 8040;
+constexpr int kRightPartWidth = 8340;
 constexpr int kLowerTop = kMainTop + kMainHeight + kFrameGap;
 constexpr int kReadWriteWidth = 7200;
 constexpr int kLowerHeight = 1560;
+constexpr int kSaveDataHeight = 1140;
 constexpr int kButtonHeight = 420;
 // The form's font: 8 points, for which the design's widths are made.
 constexpr int kFontPoints = 8;
@@ -101,6 +107,9 @@ Form1::Form1(Form1Model& model, QWidget* parent) : QMainWindow(parent), f_(model
   statusBar()->addWidget(statusBar1_, 1);
   statusBar()->setSizeGripEnabled(false);
 
+  f_.showHelpTopic = [this](std::shared_ptr<const ChmArchive> file, const QString& page) {
+    ShowHelpWindow(this, std::move(file), page);
+  };
   connect(&f_, &Form1Model::changed, this, &Form1::refresh);
   refresh();
 }
@@ -167,7 +176,8 @@ void Form1::buildMenus() {
   actions_.push_back({view->menuAction(), &f_.mnuView});
   addAction(view, "mnuViewParameters", tr("&Parameters"), f_.mnuViewParameters,
             [this] { ShowParameterView(f_); })->setCheckable(true);
-  addAction(view, "mnuViewRecorder", tr("&Recorder"), f_.mnuViewRecorder, {})->setCheckable(true);
+  addAction(view, "mnuViewRecorder", tr("&Recorder"), f_.mnuViewRecorder,
+            [this] { ShowChartRecorder(f_); })->setCheckable(true);
 
   QMenu* port = menuBar()->addMenu(tr("&Port"));
   port->setObjectName(QStringLiteral("mnuPort"));
@@ -184,12 +194,18 @@ void Form1::buildMenus() {
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  for (const auto& [name, text] : {std::pair{"mnuHelpDefinitions", tr("Parameter &Definitions")},
-                                   std::pair{"mnuHelpGovernor", tr("&Governor Help")},
-                                   std::pair{"mnuHelpKelmora", tr("&Kelmora Help")},
-                                   std::pair{"mnuHelpAbout", tr("&About")}}) {
-    help->addAction(text)->setObjectName(QString::fromLatin1(name));
-  }
+  const auto addHelpItem = [this, help](const char* name, const QString& text,
+                                        const std::function<void()>& onTrigger) {
+    QAction* item = help->addAction(text);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, onTrigger);
+  };
+  addHelpItem("mnuHelpDefinitions", tr("Parameter &Definitions"),
+              [this] { mnuHelpDefinitions_Click(f_); });
+  addHelpItem("mnuHelpGovernor", tr("&Governor Help"), [this] { mnuHelpGovernor_Click(f_); });
+  addHelpItem("mnuHelpKelmora", tr("&Kelmora Help"), [this] { mnuHelpKelmora_Click(f_); });
+  help->addSeparator();
+  addHelpItem("mnuHelpAbout", tr("&About"), [this] { mnuHelpAbout_Click(f_, this); });
 }
 
 void Form1::buildHeader(QWidget* client) {
@@ -238,22 +254,18 @@ void Form1::buildSideFrames(QWidget* client) {
   msFlexGrid3_ = new FlexGridView(f_.MSFlexGrid3, tuning);
   msFlexGrid3_->setObjectName(QStringLiteral("MSFlexGrid3"));
 
-  const int chartHeight = 3900;
+  // In the recorder view the chart and save-data frames stand beside the tuning view.
+  constexpr int kChartHeight = 4800;
   QGroupBox* chart = addFrame(client, "frmChartRecorder", tr("Chart Recorder"),
                               f_.frmChartRecorder,
-                              {kRightPartLeft, kMainTop, kRightPartWidth, chartHeight});
-  auto* strip = new QLabel(tr("Engine speed chart"), chart);
-  strip->setObjectName(QStringLiteral("Strip1"));
-  strip->setAlignment(Qt::AlignCenter);
-  strip->setAutoFillBackground(true);
-  strip->setPalette(QPalette(Qt::black));
-  SetGeometryTwips(strip, {120, 300, kRightPartWidth - 240, chartHeight - 420});
-
+                              {kRightPartLeft, kMainTop, kRightPartWidth, kChartHeight});
   QGroupBox* saveData = addFrame(client, "frmSaveData", QString(), f_.frmSaveData,
-                                 {kRightPartLeft, kMainTop + chartHeight + kFrameGap,
-                                  kRightPartWidth, kMainHeight - chartHeight - kFrameGap});
-  addButton(saveData, "btnViewChartToggle1", tr("View Table"), f_.btnViewChartToggle[1],
-            {240, 300, 1200, kButtonHeight}, {});
+                                 {kRightPartLeft, kMainTop + kChartHeight + kFrameGap,
+                                  kRightPartWidth, kSaveDataHeight});
+  QAbstractButton* viewTable =
+      addButton(saveData, "btnViewChartToggle1", tr("View Table"), f_.btnViewChartToggle[1],
+                {240, 300, 1200, kButtonHeight}, [this] { btnViewChartToggle_Click(f_, 1); });
+  new ChartRecorderPanel(f_, chart, saveData, viewTable);
 }
 
 void Form1::buildReadWriteFrame(QWidget* client) {
@@ -270,7 +282,7 @@ void Form1::buildReadWriteFrame(QWidget* client) {
   addButton(frame, "Command1", tr("View Status"), f_.Command1, {2880, 240, 1320, kButtonHeight},
             [this] { Command1_Click(f_); });
   addButton(frame, "btnViewChartToggle0", tr("View Chart"), f_.btnViewChartToggle[0],
-            {4320, 240, 1200, kButtonHeight}, {});
+            {4320, 240, 1200, kButtonHeight}, [this] { btnViewChartToggle_Click(f_, 0); });
 
   addButton(frame, "cmdStartStopMonitoring", tr("START Monitoring"), f_.cmdStartStopMonitoring,
             {240, 840, 1800, kButtonHeight}, [this] { cmdStartStopMonitoring_Click(f_); });

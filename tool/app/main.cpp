@@ -1,6 +1,8 @@
 // kelmora: the setup tool for TLV speed governors. With --screenshot FILE the window is saved as a
 // PNG picture once the start-up Read All has ended, or after --after-ms milliseconds (default
-// 30000) if it has not by then, and the program ends.
+// 30000) if it has not by then, and the program ends. With --show-status the status view is
+// shown and monitoring started once the governor has been read (the screenshot then waits for a
+// few polls).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
@@ -8,15 +10,18 @@
 #include <cstdio>
 
 #include "tool/app/kelmora_app.h"
+#include "tool/model/monitoring.h"
 
 namespace {
 
 constexpr int kDefaultScreenshotDelayMs = 30000;
 constexpr int kRepaintMs = 200;
+constexpr int kLiveStatusMs = 1500;
 
 struct Options {
   QString screenshotFile;
   int afterMs = kDefaultScreenshotDelayMs;
+  bool showStatus = false;
 };
 
 bool ParseOptions(const QApplication& application, Options& options) {
@@ -29,9 +34,13 @@ bool ParseOptions(const QApplication& application, Options& options) {
   const QCommandLineOption afterMs(QStringLiteral("after-ms"),
                                    QStringLiteral("Wait before the screenshot (milliseconds)."),
                                    QStringLiteral("ms"));
-  parser.addOptions({screenshot, afterMs});
+  const QCommandLineOption showStatus(
+      QStringLiteral("show-status"),
+      QStringLiteral("Show the status view and start monitoring once the governor has been read."));
+  parser.addOptions({screenshot, afterMs, showStatus});
   parser.process(application);
   options.screenshotFile = parser.value(screenshot);
+  options.showStatus = parser.isSet(showStatus);
   if (parser.isSet(afterMs)) {
     bool ok = false;
     options.afterMs = parser.value(afterMs).toInt(&ok);
@@ -51,6 +60,14 @@ int main(int argc, char** argv) {
   if (!ParseOptions(application, options)) return 2;
 
   KelmoraApp app;
+  if (options.showStatus) {
+    QObject::connect(
+        &app.model(), &Form1Model::readAllEnded, &app.model(),
+        [&app] {
+          if (app.model().exchange.readAll.phase == ReadAllPhase::Finished) ShowLiveStatus(app.model());
+        },
+        Qt::SingleShotConnection);
+  }
   app.start();
   int status = 0;
   if (!options.screenshotFile.isEmpty()) {
@@ -63,8 +80,9 @@ int main(int argc, char** argv) {
       app.window().close();
     };
     // The window shows the last answers once the event loop has painted them.
+    const int settleMs = options.showStatus ? kLiveStatusMs : kRepaintMs;
     QObject::connect(&app.model(), &Form1Model::readAllEnded, &app.window(),
-                     [&] { QTimer::singleShot(kRepaintMs, &app.window(), takeScreenshot); });
+                     [&, settleMs] { QTimer::singleShot(settleMs, &app.window(), takeScreenshot); });
     QTimer::singleShot(options.afterMs, &app.window(), takeScreenshot);
   }
   const int exitCode = application.exec();

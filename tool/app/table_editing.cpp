@@ -11,6 +11,7 @@
 #include "tool/ui/cell_edit.h"
 #include "tool/ui/edit_box.h"
 #include "tool/ui/flex_grid.h"
+#include "tool/ui/help_topics.h"
 #include "tool/ui/tuning_edit.h"
 
 namespace {
@@ -90,6 +91,11 @@ bool TableEditing::tableEvent(QEvent* event) {
       const int code = KeyCodeOf(static_cast<QKeyEvent*>(event)->key());
       MSFlexGrid1_KeyDown(f_, s_, at.row(), at.column(), code);
       return code == kKeyEnter;
+    }
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      return MSFlexGrid1_HelpKeyUp(f_, KeyCodeOf(key->key()), ShiftStateOf(key->modifiers()),
+                                   at.row(), at.column());
     }
     default:
       return false;
