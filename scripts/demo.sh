@@ -1,32 +1,82 @@
 #!/usr/bin/env bash
-# Demo against a simulated governor: starts governor-sim (current model) on a virtual COM1 in a
-# private folder under BUILD_DIR/demo, reads its identification, the setup parameters and their
-# limits with brennix-poll, prints them, and stops the simulator again.
+# The whole suite against a simulated governor: governor-sim (current model) on a private virtual
+# COM1, and kelmora, which brings up torvex through its link control, identifies the governor,
+# reads all its parameters into the grids and shows the status view live.
+#   With a display: the window stays open until you close it.
+#   Without one: it runs under Xvfb, waits until Read All has finished, saves a screenshot and
+#   ends, printing where the picture is.
+# Afterwards torvex and the simulator are stopped. Everything lives under BUILD_DIR/demo.
 #   scripts/demo.sh BUILD_DIR
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
 BIN="$BUILD_DIR/bin"
 DEMO_DIR="$BUILD_DIR/demo"
+SCREENSHOT="$DEMO_DIR/kelmora.png"
 PORT=1
 
 export KELMORA_RUNTIME_DIR="$DEMO_DIR/runtime"
 export KELMORA_COM_DIR="$DEMO_DIR/com"
-mkdir -p "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
-chmod 700 "$DEMO_DIR" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
+export TORVEX_CONFIG_DIR="$DEMO_DIR/config"
 
-for program in governor-sim brennix-poll; do
+# The torvex server of this demo's runtime folder, if one runs: its process id.
+demo_server_pid() {
+  local torvex proc
+  torvex=$(readlink -f "$BIN/torvex")
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink -f "$proc/exe" 2>/dev/null)" = "$torvex" ] || continue
+    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "KELMORA_RUNTIME_DIR=$KELMORA_RUNTIME_DIR"; then
+      echo "${proc#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Asks the demo's torvex to close (it saves its settings) and waits for it.
+stop_server() {
+  local pid
+  pid=$(demo_server_pid) || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# kelmora in a private current directory (its "CommPort.txt"); torvex is stopped after it.
+run_tool() {
+  mkdir -p "$DEMO_DIR/work"
+  local status=0
+  (cd "$DEMO_DIR/work" && exec "$BIN/kelmora" --show-status "$@") || status=$?
+  stop_server
+  return "$status"
+}
+
+# Under Xvfb (started by the outer run of this script): the tool with its screenshot.
+if [ "${DEMO_UNDER_XVFB:-}" = 1 ]; then
+  run_tool --screenshot "$SCREENSHOT"
+  exit
+fi
+
+for program in governor-sim torvex kelmora; do
   [ -x "$BIN/$program" ] || { echo "demo: $BIN/$program is missing; build first" >&2; exit 1; }
 done
+[ -f "$BIN/KELMORA_CONFIG_ver2.mdb" ] || { echo "demo: the configuration database is missing; build first" >&2; exit 1; }
+mkdir -p "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$TORVEX_CONFIG_DIR"
+chmod 700 "$DEMO_DIR" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
+stop_server  # one left over from an interrupted demo
 
-# The simulator runs as a coprocess: its answers come on SIM[0]; closing SIM[1] (end of its
+# The simulator runs as a coprocess: its answers come on SIM[0]; closing SIM[1] (the end of its
 # input) stops it.
 coproc SIM { exec "$BIN/governor-sim" --model current --port "$PORT"; }
 SIMULATOR_PID=$SIM_PID
 SIM_IN=${SIM[1]}
 SIM_OUT=${SIM[0]}
 
-stop_simulator() {
+stop_all() {
+  stop_server
   exec {SIM_IN}>&-
   for _ in $(seq 50); do
     kill -0 "$SIMULATOR_PID" 2>/dev/null || break
@@ -37,7 +87,7 @@ stop_simulator() {
   fi
   wait "$SIMULATOR_PID" 2>/dev/null || true
 }
-trap stop_simulator EXIT
+trap stop_all EXIT
 trap "exit 130" INT TERM
 
 if ! read -r -t 10 -u "$SIM_OUT" ready || [[ $ready != ready* ]]; then
@@ -46,38 +96,15 @@ if ! read -r -t 10 -u "$SIM_OUT" ready || [[ $ready != ready* ]]; then
 fi
 echo "== simulated governor serving: ${ready#ready }"
 
-# poll NAME REGISTER COUNT: reads COUNT registers into the array NAME (values only).
-poll() {
-  local -n into=$1
-  local output
-  if ! output=$("$BIN/brennix-poll" --port "$PORT" --read "$2" "$3"); then
-    echo "demo: reading $2 failed: ${output##*$'\n'}" >&2
-    exit 1
-  fi
-  into=()
-  while read -r reg value _; do
-    if [[ $reg =~ ^[0-9]{5}$ ]]; then into+=("$value"); fi
-  done <<<"$output"
-}
-
-poll ident 40901 5
-poll hardware 40906 2
-model=${ident[0]} software=${ident[1]} monitored=${ident[2]} setup=${ident[3]} menu=${ident[4]}
-config=${hardware[0]} hw=${hardware[1]}
-printf '== identification\n'
-printf '   model %s, hardware %s, software %s (governor key %04d%03d%02d)\n' \
-  "$model" "$hw" "$software" "$model" "$hw" "$software"
-printf '   %s setup parameters, %s monitored values, %s menu parameters, %s configuration parameters\n' \
-  "$setup" "$monitored" "$menu" "$config"
-
-poll values 40001 "$setup"
-poll defaults 40301 "$setup"
-poll minimums 40401 "$setup"
-poll maximums 40501 "$setup"
-printf '== setup parameters\n'
-printf '   %9s %8s %8s %8s %8s\n' Parameter Value Default Minimum Maximum
-for ((p = 0; p < setup; p++)); do
-  printf '   %9d %8s %8s %8s %8s\n' $((p + 1)) "${values[p]}" "${defaults[p]}" "${minimums[p]}" \
-    "${maximums[p]}"
-done
-printf '== done; stopping the simulator\n'
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "== kelmora is running; close its window to end the demo"
+  run_tool
+  echo "== done"
+else
+  command -v xvfb-run >/dev/null || { echo "demo: no display and no xvfb-run" >&2; exit 1; }
+  echo "== no display: kelmora runs under Xvfb until Read All has finished"
+  rm -f "$SCREENSHOT"
+  DEMO_UNDER_XVFB=1 xvfb-run -a "$0" "$BUILD_DIR"
+  [ -s "$SCREENSHOT" ] || { echo "demo: no screenshot was taken" >&2; exit 1; }
+  echo "== screenshot of the main window after Read All: $SCREENSHOT"
+fi

@@ -31,3 +31,8 @@ void Command1_Click(Form1Model& f) {
   }
   rpm_update(f);
 }
+
+void ShowLiveStatus(Form1Model& f) {
+  if (f.minMaxShown) Command1_Click(f);
+  if (!f.autoReadOn) cmdStartStopMonitoring_Click(f);
+}

@@ -19,3 +19,7 @@ void SwitchMonitoringOff(Form1Model& f);
 // "View Status" / "View Min/Max": the table's layout toggles and the rpm boxes follow. Showing
 // the status layout does not start monitoring.
 void Command1_Click(Form1Model& f);
+
+// What a technician does to watch the governor live: the status layout on show and monitoring on
+// (each only if it is not so already).
+void ShowLiveStatus(Form1Model& f);
