@@ -8,11 +8,23 @@
 
 #include "test_governor.h"
 #include "tool/link/link_requests.h"
+#include "tool/ui/cell_edit.h"
+#include "tool/ui/tuning_edit.h"
 #include "tool/model/form1_model.h"
 #include "tool/ui/edit_state.h"
 #include "tool/ui/value_text.h"
 
 namespace edittest {
+
+// Enter pressed and released in the table's or the tuning view's edit box.
+inline void PressEnter(Form1Model& f, GridEditState& s) {
+  txt_edit_KeyDown(f, s, kKeyEnter);
+  txt_edit_KeyUp(f, s, kKeyEnter);
+}
+inline void PressTuningEnter(Form1Model& f, GridEditState& s) {
+  txt_edit_tuning_KeyDown(f, s, kKeyEnter);
+  txt_edit_tuning_KeyUp(f, s, kKeyEnter);
+}
 
 // (parameter index, request code) of a queued request.
 using Request = std::pair<int, int>;

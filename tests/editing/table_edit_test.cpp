@@ -4,6 +4,7 @@
 #include "edit_fixture.h"
 #include "tool/ui/cell_edit.h"
 #include "tool/ui/edit_box.h"
+#include "tool/ui/edit_rules.h"
 #include "tool/ui/flex_grid.h"
 
 namespace edittest {
@@ -104,7 +105,7 @@ TEST_P(Commit, LimitsTheValueWritesItAndReadsTheTableBack) {
   const GridCell at = Cell(c.p);
   MSFlexGrid1_DblClick(f, s, at.row, at.col);
   s.txt_edit.text = QString::fromLatin1(c.typed);
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_EQ(s.txt_edit.text, QString::fromLatin1(c.sent));
   EXPECT_EQ(Value(c.p), QString::fromLatin1(c.sent));
   EXPECT_EQ(Queued(), (std::vector<Request>{{c.p, kWriteParameter},
@@ -133,7 +134,7 @@ TEST_F(TableEditTest, WithoutAMaximumTheRegisterRangeLimits) {
   const GridCell at = Cell(1);
   MSFlexGrid1_DblClick(f, s, at.row, at.col);
   s.txt_edit.text = QStringLiteral("40000");
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_EQ(Value(1), QStringLiteral("32767"));
 }
 
@@ -141,7 +142,7 @@ TEST_F(TableEditTest, LegacyGovernorsReadOnlyTheValuesBack) {
   f.governorKey = QStringLiteral("771000000");
   const GridCell at = Cell(1);
   MSFlexGrid1_DblClick(f, s, at.row, at.col);
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_EQ(Queued(), (std::vector<Request>{{1, kWriteParameter}, {0, kReadParameterValues}}));
 }
 
@@ -199,7 +200,7 @@ TEST_F(TableEditTest, DuringWriteAllOnlyEnterOpensAndNothingIsSent) {
   MSFlexGrid1_KeyDown(f, s, at.row, at.col, kKeyEnter);
   EXPECT_TRUE(s.txt_edit.visible);
   s.txt_edit.text = QStringLiteral("55");
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_TRUE(Queued().empty());
   EXPECT_EQ(Value(2), testgov::ValueText(2));
 }
@@ -211,7 +212,7 @@ TEST_F(TableEditTest, FullQueueSaysSoOnceAndKeepsTheNewText) {
   const GridCell at = Cell(2);
   MSFlexGrid1_DblClick(f, s, at.row, at.col);
   s.txt_edit.text = QStringLiteral("77");
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_EQ(messages, std::vector<QString>{QString::fromLatin1(kTransmitBufferFull)});
   EXPECT_EQ(Value(2), QStringLiteral("77"));
 }
@@ -235,6 +236,28 @@ TEST_F(TableEditTest, FunctionCodeBox) {
   f.writeAllActive = true;
   txtFunctionCode_KeyUp(f, kKeyEnter);
   EXPECT_EQ(Queued(), (std::vector<Request>{{0, kReadFunctionCode}}));
+}
+
+TEST_F(TableEditTest, TheReleaseOfTheEnterThatOpenedTheBoxCommitsNothing) {
+  const GridCell at = Cell(2);
+  MSFlexGrid1_KeyDown(f, s, at.row, at.col, kKeyEnter);
+  ASSERT_TRUE(s.txt_edit.visible);
+  txt_edit_KeyUp(f, s, kKeyEnter);
+  EXPECT_TRUE(Queued().empty());
+  PressEnter(f, s);
+  EXPECT_EQ(Queued().front(), (Request{2, kWriteParameter}));
+}
+
+TEST_F(TableEditTest, AQueuedWriteIsKnownUntilItIsTaken) {
+  const GridCell at = Cell(2);
+  MSFlexGrid1_DblClick(f, s, at.row, at.col);
+  EXPECT_FALSE(ParamWriteQueued(f, 2));
+  PressEnter(f, s);
+  EXPECT_TRUE(ParamWriteQueued(f, 2));
+  EXPECT_FALSE(ParamWriteQueued(f, 1));
+  RingEntry taken;
+  ASSERT_TRUE(f.transmitRing.TakeNext(taken));
+  EXPECT_FALSE(ParamWriteQueued(f, 2));
 }
 
 }  // namespace

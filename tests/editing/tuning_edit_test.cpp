@@ -52,7 +52,7 @@ TEST_P(TuningCommit, WritesTheMirroredParameterWithinItsLimits) {
   MSFlexGrid3_DblClick(f, s, c.row + 1, 1);
   ASSERT_TRUE(s.txt_edit_tuning.visible);
   s.txt_edit_tuning.text = QString::fromLatin1(c.typed);
-  txt_edit_tuning_KeyUp(f, s, kKeyEnter);
+  PressTuningEnter(f, s);
   EXPECT_EQ(TuningValue(f, c.row), QString::fromLatin1(c.sent));
   EXPECT_EQ(Value(c.p), QString::fromLatin1(c.sent));
   EXPECT_EQ(Queued(), (std::vector<Request>{{c.p, kWriteParameter}}));
@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         TuningCommitCase{testgov::kTuningNarrowRow, "123", testgov::kNarrowParam, "123"},
         TuningCommitCase{1, "", 1, "20"},
         TuningCommitCase{testgov::kTuningRightBlockRow, "301", testgov::kRightBlockParam, "300"}));
+
+TEST_F(TuningEditTest, AReleaseWithoutItsPressCommitsNothing) {
+  MSFlexGrid3_DblClick(f, s, 2, 1);
+  txt_edit_tuning_KeyUp(f, s, kKeyEnter);
+  EXPECT_TRUE(Queued().empty());
+}
 
 TEST_F(TuningEditTest, ArrowsChangeOnlyTheBox) {
   MSFlexGrid3_DblClick(f, s, testgov::kTuningNarrowRow + 1, 1);
@@ -84,7 +90,7 @@ TEST_F(TuningEditTest, LeavingTheBoxThrowsTheEditAway) {
   s.txt_edit_tuning.text = QStringLiteral("77");
   txt_edit_tuning_LostFocus(f, s);
   EXPECT_FALSE(s.txt_edit_tuning.visible);
-  txt_edit_tuning_KeyUp(f, s, kKeyEnter);  // closed: nothing
+  PressTuningEnter(f, s);  // closed: nothing
   EXPECT_EQ(Value(1), testgov::ValueText(1));
   EXPECT_TRUE(Queued().empty());
 }
@@ -107,7 +113,7 @@ TEST_F(TuningEditTest, TableEditsShowInTheTuningView) {
   txt_edit_KeyDown(f, s, kKeyUp);
   EXPECT_EQ(TuningValue(f, testgov::kTuningRightBlockRow), QStringLiteral("221"));
   s.txt_edit.text = QStringLiteral("250");
-  txt_edit_KeyUp(f, s, kKeyEnter);
+  PressEnter(f, s);
   EXPECT_EQ(TuningValue(f, testgov::kTuningRightBlockRow), QStringLiteral("250"));
 }
 

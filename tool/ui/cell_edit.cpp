@@ -66,6 +66,7 @@ void MSFlexGrid1_LeaveCell(Form1Model& f, GridEditState& s) {
 }
 
 void txt_edit_KeyDown(Form1Model& f, GridEditState& s, int keyCode) {
+  NoteEnterDown(s.txt_edit, keyCode);
   const std::optional<int> step = ArrowStep(keyCode);
   if (!step || !s.txt_edit.visible) return;
   if (PlaceLimitedValue(f, s, *step)) rpm_update(f);
@@ -74,7 +75,7 @@ void txt_edit_KeyDown(Form1Model& f, GridEditState& s, int keyCode) {
 
 void txt_edit_KeyUp(Form1Model& f, GridEditState& s, int keyCode) {
   // A single write in the middle of Write All would count as one of its writes.
-  if (keyCode != kKeyEnter || !s.txt_edit.visible || f.writeAllActive) return;
+  if (!TakeEnterRelease(s.txt_edit, keyCode) || f.writeAllActive) return;
   if (!PlaceLimitedValue(f, s, 0)) return;
   const int16_t p = s.editParamIndex;
   if (!QueueTransmit(f, p, kWriteParameter)) return;

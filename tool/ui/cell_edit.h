@@ -20,7 +20,7 @@ void MSFlexGrid1_KeyDown(Form1Model& f, GridEditState& s, int row, int col, int 
 // like a commit, stays in the edited cell and the box closes.
 void MSFlexGrid1_LeaveCell(Form1Model& f, GridEditState& s);
 
-// txt_edit events.
+// txt_edit events. Enter commits at its release when it went down in the box.
 void txt_edit_KeyDown(Form1Model& f, GridEditState& s, int keyCode);
 void txt_edit_KeyUp(Form1Model& f, GridEditState& s, int keyCode);
 void txt_edit_LostFocus(Form1Model& f, GridEditState& s);

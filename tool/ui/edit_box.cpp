@@ -42,6 +42,17 @@ void OpenEditBox(EditBoxState& box, const FlexGrid& grid, int row, int col, int 
   box.width = grid.ColWidth(col);
   box.height = grid.RowHeight(row);
   box.visible = true;
+  box.enterDown = false;
+}
+
+void NoteEnterDown(EditBoxState& box, int keyCode) {
+  if (keyCode == kKeyEnter && box.visible) box.enterDown = true;
+}
+
+bool TakeEnterRelease(EditBoxState& box, int keyCode) {
+  if (keyCode != kKeyEnter || !box.visible || !box.enterDown) return false;
+  box.enterDown = false;
+  return true;
 }
 
 std::optional<int64_t> BoxNumber(EditBoxState& box, const QString& cellText) {

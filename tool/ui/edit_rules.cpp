@@ -1,5 +1,6 @@
 #include "tool/ui/edit_rules.h"
 
+#include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/ui/value_text.h"
 
@@ -16,4 +17,14 @@ QString ValueCellText(Form1Model& f, int p) {
 bool HasLimitBlocks(const Form1Model& f) {
   return f.governorKey != QLatin1String(kOffsetGovernorKey) &&
          f.governorKey != QLatin1String("771000000");
+}
+
+bool ParamWriteQueued(const Form1Model& f, int p) {
+  const TransmitRing& ring = f.transmitRing;
+  for (int pos = ring.RingTail; pos != ring.RingHead;) {
+    pos = (pos + 1) % TransmitRing::kPositions;
+    const RingEntry& entry = ring.At(pos);
+    if (entry.RequestCode == kWriteParameter && entry.ParamIndex == p) return true;
+  }
+  return false;
 }

@@ -15,6 +15,9 @@ struct EditBoxState {
   int width = 0;
   int height = 0;
   bool visible = false;
+  // Enter went down while the box was open: its release commits. The release of the Enter that
+  // opened the box from the grid arrives without it and commits nothing.
+  bool enterDown = false;
 };
 
 struct GridEditState {

@@ -54,6 +54,7 @@ void MSFlexGrid3_DblClick(Form1Model& f, GridEditState& s, int row, int col) {
 }
 
 void txt_edit_tuning_KeyDown(Form1Model& f, GridEditState& s, int keyCode) {
+  NoteEnterDown(s.txt_edit_tuning, keyCode);
   const std::optional<int> step = ArrowStep(keyCode);
   if (!step || !s.txt_edit_tuning.visible) return;
   const int q = TuningParamIndex(f, s.editTuningRow);
@@ -64,7 +65,7 @@ void txt_edit_tuning_KeyDown(Form1Model& f, GridEditState& s, int keyCode) {
 
 void txt_edit_tuning_KeyUp(Form1Model& f, GridEditState& s, int keyCode) {
   // A single write in the middle of Write All would count as one of its writes.
-  if (keyCode != kKeyEnter || !s.txt_edit_tuning.visible || f.writeAllActive) return;
+  if (!TakeEnterRelease(s.txt_edit_tuning, keyCode) || f.writeAllActive) return;
   const int q = TuningParamIndex(f, s.editTuningRow);
   if (q == -1 || !LimitTuningBox(f, s, q, 0)) return;
   f.MSFlexGrid3.setTextMatrix(s.editTuningRow + 1, kTuningValueCol, s.txt_edit_tuning.text);

@@ -21,7 +21,8 @@ void GridEditTuning(Form1Model& f, GridEditState& s, int row, int col, int keyAs
 void MSFlexGrid3_Click(Form1Model& f, GridEditState& s, int row, int col);
 void MSFlexGrid3_DblClick(Form1Model& f, GridEditState& s, int row, int col);
 
-// txt_edit_tuning events. Leaving the box closes it; nothing is written or read.
+// txt_edit_tuning events. Enter commits at its release when it went down in the box; leaving
+// the box closes it, nothing is written or read.
 void txt_edit_tuning_KeyDown(Form1Model& f, GridEditState& s, int keyCode);
 void txt_edit_tuning_KeyUp(Form1Model& f, GridEditState& s, int keyCode);
 void txt_edit_tuning_LostFocus(Form1Model& f, GridEditState& s);
