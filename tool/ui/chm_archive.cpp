@@ -74,6 +74,9 @@ int SendEntry(chmFile* file, chmUnitInfo* info, void* context) {
 }
 
 [[noreturn]] void UnpackInChild(const QByteArray& path, int fd) {
+  // What the library (or a crash report) might print is of no use to the user.
+  const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
   chmFile* file = chm_open(path.constData());
   if (file == nullptr) ::_exit(kChildNotAHelpFile);
   ChildContext child;
