@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <memory>
 
 #include "tool/chart/chart_recorder_state.h"
 #include "tool/link/transmit_ring.h"
@@ -19,7 +18,6 @@
 #include "tool/model/exchange_state.h"
 #include "tool/ui/flex_grid.h"
 
-class ChmArchive;
 class ChmArchive;
 class Ostrel;
 class Serial;
@@ -44,8 +42,6 @@ class Form1Model : public QObject {
   // Plain OK message boxes go through here (the window shows them, tests record them).
   std::function<void(const QString&)> messageBox;
   void MsgBox(const QString& text);
-  // Help pages go through here (the window shows them in its help viewer, tests record them).
-  std::function<void(std::shared_ptr<const ChmArchive> file, const QString& page)> showHelpTopic;
   // Help pages go through here (the window shows them in its help viewer, tests record them).
   std::function<void(std::shared_ptr<const ChmArchive> file, const QString& page)> showHelpTopic;
   // Folder of the program (database, help files, speed log); defaults to the program's folder.
