@@ -2,6 +2,7 @@
 
 #include "control/ostrel.h"
 #include "tool/model/form1_model.h"
+#include "tool/ui/edit_rules.h"
 #include "tool/ui/rpm_display.h"
 #include "tool/ui/value_text.h"
 
@@ -12,6 +13,9 @@ bool CanFill(const Form1Model& f) { return !f.configMissing && f.Ostrel1 != null
 bool Present(const Form1Model& f, int p) { return f.paramPresent[static_cast<size_t>(p)]; }
 
 void FillValue(Form1Model& f, int p, int16_t reg) {
+  // A value read before a queued write of the same parameter is older than the edited cell; the
+  // write sends the cell, and the read-back queued after it shows what the governor took.
+  if (ParamWriteQueued(f, p)) return;
   SetParamValueText(f, p, RegisterToValueText(f.governorKey, p, Present(f, p), reg));
 }
 
