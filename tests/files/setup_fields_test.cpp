@@ -1,6 +1,8 @@
 // The field rules of setup data files: line ends, commas, quotes, blanks, and what is not text.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tool/files/setup_fields.h"
 
 namespace {
@@ -34,6 +36,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldsCase{"UnclosedQuoteEndsAtLineEnd", "\"12\r\n3\r\n", {"12", "3"}},
         FieldsCase{"Empty", "", {}}),
     [](const testing::TestParamInfo<FieldsCase>& test) { return std::string(test.param.name); });
+
+// Any mix of quotes, commas, blanks and line ends splits without reading past the text.
+TEST(FieldReader, OddMixturesStayWithinTheText) {
+  const char alphabet[] = {'"', ',', '\r', '\n', ' ', '\t', '7', '-'};
+  std::mt19937 random(12345);
+  for (int round = 0; round < 5000; ++round) {
+    QByteArray bytes;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % sizeof alphabet];
+    const QStringList fields = SplitSetupFields(bytes);
+    const auto delimiters = bytes.count(',') + bytes.count('\r') + bytes.count('\n');
+    EXPECT_LE(fields.size(), delimiters + 1) << bytes.toStdString();
+    for (const QString& field : fields) EXPECT_LE(field.size(), length);
+  }
+}
 
 TEST(LooksLikeSetupText, RefusesControlCharacters) {
   EXPECT_TRUE(LooksLikeSetupText("7630\r\n\t0\r\n"));
