@@ -114,6 +114,9 @@ Form1::Form1(Form1Model& model, QWidget* parent) : QMainWindow(parent), f_(model
   refresh();
 }
 
+// The editing filters go first: the widgets they watch send events while they are destroyed.
+Form1::~Form1() { delete editing_; }
+
 void Form1::closeEvent(QCloseEvent* event) {
   Form_Unload(f_);
   event->accept();

@@ -30,6 +30,7 @@ class Form1 : public QMainWindow {
 
  public:
   explicit Form1(Form1Model& model, QWidget* parent = nullptr);
+  ~Form1() override;
 
   // Shows the model's state in every widget.
   void refresh();

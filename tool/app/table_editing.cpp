@@ -82,18 +82,19 @@ bool TableEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TableEditing::tableEvent(QEvent* event) {
-  const QModelIndex at = table_.currentIndex();
   switch (event->type()) {
     case QEvent::FocusIn:
       MSFlexGrid1_LeaveCell(f_, s_);
       return false;
     case QEvent::KeyPress: {
       const int code = KeyCodeOf(static_cast<QKeyEvent*>(event)->key());
+      const QModelIndex at = table_.currentIndex();
       MSFlexGrid1_KeyDown(f_, s_, at.row(), at.column(), code);
       return code == kKeyEnter;
     }
     case QEvent::KeyRelease: {
       const auto* key = static_cast<QKeyEvent*>(event);
+      const QModelIndex at = table_.currentIndex();
       return MSFlexGrid1_HelpKeyUp(f_, KeyCodeOf(key->key()), ShiftStateOf(key->modifiers()),
                                    at.row(), at.column());
     }
