@@ -115,7 +115,10 @@ Form1::Form1(Form1Model& model, QWidget* parent) : QMainWindow(parent), f_(model
 }
 
 // The editing filters go first: the widgets they watch send events while they are destroyed.
-Form1::~Form1() { delete editing_; }
+Form1::~Form1() {
+  delete editing_;
+  f_.showHelpTopic = nullptr;
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
   Form_Unload(f_);
