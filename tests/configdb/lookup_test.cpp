@@ -21,7 +21,7 @@ using configdb_test::TempDir;
 constexpr const char* kPassword = configdb::kDatabasePassword;
 
 // The repository's records, as the builder reads them.
-jet::TableSpec RepositoryTable() {
+jet::TableContents RepositoryTable() {
   const auto table = configdb::ParmNamesFromCsv(configdb_test::ReadFile(REPO_CSV));
   EXPECT_TRUE(table.ok) << table.error;
   return table.table;
@@ -37,13 +37,13 @@ std::vector<configdb::CsvRecord> RepositoryRecords() {
 class ConfigDbTest : public ::testing::Test {
  protected:
   // Writes a database holding `table` with the given password and returns its path.
-  std::string Build(const jet::TableSpec& table, const std::string& password = kPassword) {
-    jet::DatabaseSpec spec;
-    spec.password = password;
-    spec.creationDate = 46367.5;
-    spec.tables.push_back(table);
+  std::string Build(const jet::TableContents& table, const std::string& password = kPassword) {
+    jet::DatabaseContents contents;
+    contents.password = password;
+    contents.creationDate = 46367.5;
+    contents.tables.push_back(table);
     const std::string path = dir_.File("db" + std::to_string(++count_) + ".mdb");
-    configdb_test::WriteDatabaseFile(path, spec);
+    configdb_test::WriteDatabaseFile(path, contents);
     return path;
   }
 

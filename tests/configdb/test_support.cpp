@@ -102,8 +102,8 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-void WriteDatabaseFile(const std::string& path, const jet::DatabaseSpec& spec) {
-  const jet::WriteResult written = jet::WriteDatabase(spec);
+void WriteDatabaseFile(const std::string& path, const jet::DatabaseContents& contents) {
+  const jet::WriteResult written = jet::WriteDatabase(contents);
   ASSERT_EQ(written.error, jet::WriteError::None) << written.detail;
   WriteBytes(path, written.bytes);
 }

@@ -44,6 +44,6 @@ bool OnPath(const std::string& program);
 std::string Printable(const std::string& text);
 
 // Writes a database with the writer and fails the calling test on a write error.
-void WriteDatabaseFile(const std::string& path, const jet::DatabaseSpec& spec);
+void WriteDatabaseFile(const std::string& path, const jet::DatabaseContents& contents);
 
 }  // namespace configdb_test

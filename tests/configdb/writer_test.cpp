@@ -13,17 +13,17 @@ using jet::ColumnType;
 using jet::Value;
 using jet::WriteError;
 
-jet::DatabaseSpec OneTable(std::vector<jet::Column> columns, std::vector<std::vector<Value>> rows) {
-  jet::DatabaseSpec spec;
-  spec.password = "pw";
-  spec.creationDate = 45000.0;
-  spec.tables.push_back({"T", std::move(columns), std::move(rows)});
-  return spec;
+jet::DatabaseContents OneTable(std::vector<jet::Column> columns, std::vector<std::vector<Value>> rows) {
+  jet::DatabaseContents contents;
+  contents.password = "pw";
+  contents.creationDate = 45000.0;
+  contents.tables.push_back({"T", std::move(columns), std::move(rows)});
+  return contents;
 }
 
 struct RefusedCase {
   const char* name;
-  jet::DatabaseSpec spec;
+  jet::DatabaseContents contents;
   WriteError error;
 };
 
@@ -32,7 +32,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 class WriterRefusesTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(WriterRefusesTest, WithItsReason) {
-  const auto result = jet::WriteDatabase(GetParam().spec);
+  const auto result = jet::WriteDatabase(GetParam().contents);
   EXPECT_EQ(result.error, GetParam().error) << result.detail;
   EXPECT_FALSE(result.detail.empty());
   EXPECT_TRUE(result.bytes.empty());
@@ -76,17 +76,17 @@ std::vector<RefusedCase> RefusedCases() {
 INSTANTIATE_TEST_SUITE_P(Specs, WriterRefusesTest, ::testing::ValuesIn(RefusedCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Writes the spec, reads table "T" back through libmdb and compares every value.
-void ExpectReadBack(const jet::DatabaseSpec& spec, const std::vector<std::vector<Value>>& expected) {
+// Writes the contents, reads table "T" back through libmdb and compares every value.
+void ExpectReadBack(const jet::DatabaseContents& contents, const std::vector<std::vector<Value>>& expected) {
   configdb_test::TempDir dir;
   const std::string path = dir.File("t.mdb");
-  configdb_test::WriteDatabaseFile(path, spec);
-  const auto read = configdb::ReadTable(path, spec.password, "T");
+  configdb_test::WriteDatabaseFile(path, contents);
+  const auto read = configdb::ReadTable(path, contents.password, "T");
   ASSERT_EQ(read.error, configdb::ConfigDbError::None) << read.detail;
-  ASSERT_EQ(read.table.columns.size(), spec.tables[0].columns.size());
+  ASSERT_EQ(read.table.columns.size(), contents.tables[0].columns.size());
   for (std::size_t c = 0; c < read.table.columns.size(); ++c) {
-    EXPECT_EQ(read.table.columns[c].name, spec.tables[0].columns[c].name);
-    EXPECT_EQ(read.table.columns[c].type, spec.tables[0].columns[c].type);
+    EXPECT_EQ(read.table.columns[c].name, contents.tables[0].columns[c].name);
+    EXPECT_EQ(read.table.columns[c].type, contents.tables[0].columns[c].type);
   }
   ASSERT_EQ(read.table.rows.size(), expected.size());
   for (std::size_t r = 0; r < expected.size(); ++r) ASSERT_EQ(read.table.rows[r], expected[r]) << "record " << r;

@@ -55,7 +55,7 @@ class ConfigLoad : public testing::Test {
     ASSERT_TRUE(built.ok) << built.error;
   }
 
-  void WriteDatabase(const jet::TableSpec& table) {
+  void WriteDatabase(const jet::TableContents& table) {
     const jet::WriteResult written = jet::WriteDatabase({configdb::kDatabasePassword, 40000.0, {table}});
     ASSERT_EQ(written.error, jet::WriteError::None) << written.detail;
     WriteBytes(QByteArray(reinterpret_cast<const char*>(written.bytes.data()),

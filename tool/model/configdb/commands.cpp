@@ -55,11 +55,11 @@ CommandResult BuildDatabase(const std::string& csvPath, const std::string& outPa
   CsvTable table = ParmNamesFromCsv(text);
   if (!table.ok) return Failure(csvPath + ", " + table.error);
 
-  jet::DatabaseSpec spec;
-  spec.password = password;
-  spec.creationDate = jet::DateFromUnixTime(CreationTime());
-  spec.tables.push_back(std::move(table.table));
-  const jet::WriteResult written = jet::WriteDatabase(spec);
+  jet::DatabaseContents contents;
+  contents.password = password;
+  contents.creationDate = jet::DateFromUnixTime(CreationTime());
+  contents.tables.push_back(std::move(table.table));
+  const jet::WriteResult written = jet::WriteDatabase(contents);
   if (written.error != jet::WriteError::None) return Failure(csvPath + ": " + written.detail);
   if (!WriteReplacing(outPath, reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size())) {
     return Failure("cannot write " + outPath);

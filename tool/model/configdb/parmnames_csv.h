@@ -13,7 +13,7 @@ namespace configdb {
 struct CsvTable {
   bool ok = false;
   std::string error;  // line and column of the first problem, when not ok
-  jet::TableSpec table;
+  jet::TableContents table;
 };
 
 // Reads "ParmNames" records from CSV text. The header must name the table's 167 columns in order;

@@ -125,13 +125,13 @@ std::vector<Page> TablePages(const PlannedTable& table, std::uint8_t mapRecord) 
 
 }  // namespace
 
-WriteResult WriteDatabase(const DatabaseSpec& spec) {
-  auto header = BuildHeaderPage(spec.password, spec.creationDate);
+WriteResult WriteDatabase(const DatabaseContents& contents) {
+  auto header = BuildHeaderPage(contents.password, contents.creationDate);
   if (!header) return Fail(WriteError::BadPassword, "the password must be UTF-8 of at most 20 characters");
 
   std::set<std::string> names{LowerAscii(kCatalogName)};
   std::vector<PlannedTable> userTables;
-  for (const TableSpec& table : spec.tables) {
+  for (const TableContents& table : contents.tables) {
     if (!detail::IsValidName(table.name) || !names.insert(LowerAscii(table.name)).second) {
       return Fail(WriteError::BadTableName, "\"" + table.name + "\" is no valid or unique table name");
     }

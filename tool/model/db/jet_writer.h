@@ -11,16 +11,16 @@
 
 namespace jet {
 
-struct TableSpec {
+struct TableContents {
   std::string name;
   std::vector<Column> columns;
   std::vector<std::vector<Value>> rows;  // each row has one value per column
 };
 
-struct DatabaseSpec {
+struct DatabaseContents {
   std::string password;       // at most 20 characters; empty for none
   double creationDate = 0.0;  // Access date (see DateFromUnixTime)
-  std::vector<TableSpec> tables;
+  std::vector<TableContents> tables;
 };
 
 enum class WriteError {
@@ -44,6 +44,6 @@ struct WriteResult {
 
 // Column types the writer stores: Integer, Long Integer, Double and Text; Ole columns are allowed
 // but must hold nulls only (the catalog's property column).
-WriteResult WriteDatabase(const DatabaseSpec& spec);
+WriteResult WriteDatabase(const DatabaseContents& contents);
 
 }  // namespace jet
