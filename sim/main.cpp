@@ -16,6 +16,7 @@
 #include "sim/options.h"
 #include "sim/pty_port.h"
 #include "sim/slave_server.h"
+#include "sim/stop_signals.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ void answer(const std::string& line) {
 }
 
 // SIGINT, SIGTERM and SIGHUP arrive on a descriptor so that the loop can end cleanly.
-int blockStopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  return signalfd(-1, &set, SFD_CLOEXEC);
-}
-
 int pollTimeoutMs(std::optional<Clock::duration> untilNextReply, bool lineUp) {
   using std::chrono::ceil;
   using std::chrono::milliseconds;
@@ -115,7 +106,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::signal(SIGPIPE, SIG_IGN);
-  const int signals = blockStopSignals();
+  const int signals = sim::blockStopSignals();
   auto port = sim::PtyPort::open(error);
   if (!port) {
     std::fprintf(stderr, "governor-sim: %s\n", error.c_str());

@@ -1,19 +1,10 @@
 #include "sim/options.h"
 
-#include <charconv>
+#include "sim/stop_signals.h"
+
 #include <string_view>
 
 namespace sim {
-namespace {
-
-bool parseInt(std::string_view text, int minimum, int maximum, int& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size() && out >= minimum &&
-         out <= maximum;
-}
-
-}  // namespace
-
 std::string usageText() {
   return "usage: governor-sim [--model " + std::string(buildNames()) +
          "] [--port 1..9] [--late-ms N]\n"

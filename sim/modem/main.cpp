@@ -18,6 +18,7 @@
 #include "sim/modem/control.h"
 #include "sim/modem/options.h"
 #include "sim/pty_port.h"
+#include "sim/stop_signals.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr int kFarEndWriteMs = 1000;
 void answer(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
-}
-
-int blockStopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  return signalfd(-1, &set, SFD_CLOEXEC);
 }
 
 class Simulator {
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::signal(SIGPIPE, SIG_IGN);
-  const int signals = blockStopSignals();
+  const int signals = sim::blockStopSignals();
   auto port = sim::PtyPort::open(error);
   auto link = port ? sim::ComPortLink::publish(options.port, port->device(), error) : nullptr;
   if (!link) {

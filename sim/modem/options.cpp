@@ -1,19 +1,10 @@
 #include "sim/modem/options.h"
 
-#include <charconv>
+#include "sim/stop_signals.h"
+
 #include <string_view>
 
 namespace modem_sim {
-namespace {
-
-bool parseInt(std::string_view text, int minimum, int maximum, int& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size() && out >= minimum &&
-         out <= maximum;
-}
-
-}  // namespace
-
 std::string usageText() {
   return "usage: modem-sim [--port 1..9] [--line 1..9]\n"
          "                 [--answer connect|busy|noanswer|nocarrier|nodialtone|error]\n"
@@ -45,11 +36,11 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
       return false;
     }
     const std::string_view value = argv[++i];
-    if (option == "--port" && !parseInt(value, 1, 9, options.port)) {
+    if (option == "--port" && !sim::parseInt(value, 1, 9, options.port)) {
       error = "--port takes 1..9";
       return false;
     }
-    if (option == "--line" && !parseInt(value, 1, 9, options.line)) {
+    if (option == "--line" && !sim::parseInt(value, 1, 9, options.line)) {
       error = "--line takes 1..9";
       return false;
     }
@@ -63,7 +54,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (option == "--dial-ms") {
       int ms = 0;
-      if (!parseInt(value, 0, 600000, ms)) {
+      if (!sim::parseInt(value, 0, 600000, ms)) {
         error = "--dial-ms takes 0..600000";
         return false;
       }
