@@ -16,7 +16,7 @@
 #include "sim/options.h"
 #include "sim/pty_port.h"
 #include "sim/slave_server.h"
-#include "sim/stop_signals.h"
+#include "sim/program_setup.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sim/options.h"
 
-#include "sim/stop_signals.h"
+#include "sim/program_setup.h"
 
 #include <string_view>
 

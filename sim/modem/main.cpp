@@ -18,7 +18,7 @@
 #include "sim/modem/control.h"
 #include "sim/modem/options.h"
 #include "sim/pty_port.h"
-#include "sim/stop_signals.h"
+#include "sim/program_setup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sim/stop_signals.h"
+#include "sim/program_setup.h"
 
 #include <sys/signalfd.h>
 
