@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The Debian package of the suite, made with CPack from an existing build folder.
+#   scripts/package.sh BUILD_DIR           configure for /usr, build, and write BUILD_DIR/package/*.deb
+#   scripts/package.sh BUILD_DIR --check   and then prove it: install it with apt-get, serve a
+#                                          simulated governor from the installed programs, read it
+#                                          with the installed tools, and purge the package again
+# The check needs root (or sudo) and must not find the package installed already.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=$(cd "${1:?usage: package.sh BUILD_DIR [--check]}" && pwd)
+shift
+CHECK=0
+for arg in "$@"; do
+  case "$arg" in
+    --check) CHECK=1 ;;
+    *) echo "package: unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+PACKAGE=kelmora
+log() { printf '== %s\n' "$*" >&2; }
+fail() { printf 'package: %s\n' "$*" >&2; exit 1; }
+
+# --- the package ------------------------------------------------------------------------------
+
+log "configuring $BUILD_DIR for /usr"
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+log "building"
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+log "packing"
+rm -f "$BUILD_DIR"/package/*.deb
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -G DEB >/dev/null
+DEBS=("$BUILD_DIR"/package/"$PACKAGE"_*.deb)
+[ -f "${DEBS[0]}" ] || fail "cpack wrote no .deb into $BUILD_DIR/package"
+DEB=${DEBS[0]}
+log "package: $DEB"
+dpkg-deb --field "$DEB" Package Version Architecture Depends >&2
+
+[ "$CHECK" = 1 ] || exit 0
+
+# --- the check ----------------------------------------------------------------------------------
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q "ok installed"; then
+  fail "$PACKAGE is installed already; remove it first (apt-get purge $PACKAGE)"
+fi
+
+# Everything the installed programs write goes into a private folder: a home of their own (torvex
+# must put its settings there, not beside itself in /usr/bin), the runtime folder and the COM ports.
+WORK=$(mktemp -d /tmp/kelmora-package-check.XXXXXX)
+chmod 700 "$WORK"
+export HOME="$WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+export KELMORA_RUNTIME_DIR="$WORK/runtime"
+export KELMORA_COM_DIR="$WORK/com"
+unset TORVEX_CONFIG_DIR XDG_RUNTIME_DIR
+mkdir -p "$HOME" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
+chmod 700 "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
+
+INSTALLED=0
+SIMULATOR_PID=""
+
+# The installed torvex serving this check's runtime folder, if one runs: its process id.
+check_server_pid() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = /usr/bin/torvex ] || continue
+    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "KELMORA_RUNTIME_DIR=$KELMORA_RUNTIME_DIR"; then
+      echo "${proc#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Asks that torvex to close (it writes its settings file as it does) and waits for it.
+stop_server() {
+  local pid
+  pid=$(check_server_pid) || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+stop_simulator() {
+  [ -n "$SIMULATOR_PID" ] || return 0
+  exec {SIM_IN}>&- 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$SIMULATOR_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$SIMULATOR_PID" 2>/dev/null || true
+  wait "$SIMULATOR_PID" 2>/dev/null || true
+  SIMULATOR_PID=""
+}
+
+cleanup() {
+  stop_server
+  stop_simulator
+  if [ "$INSTALLED" = 1 ]; then
+    $SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM
+
+log "installing $DEB with apt-get"
+INSTALLED=1
+$SUDO apt-get install -y -qq --no-install-recommends "$DEB" >/dev/null
+for program in kelmora torvex brennix-poll governor-sim modem-sim; do
+  [ -x "/usr/bin/$program" ] || fail "/usr/bin/$program was not installed"
+done
+MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+[ -e "/usr/lib/$MULTIARCH/libbrennix.so.1" ] || fail "libbrennix.so.1 is not in /usr/lib/$MULTIARCH"
+for data in KELMORA_CONFIG_ver2.mdb KELMORA_HELP.chm TLV-763000000.chm; do
+  [ -f "/usr/share/kelmora/$data" ] || fail "/usr/share/kelmora/$data was not installed"
+done
+for entry in kelmora torvex; do
+  [ -f "/usr/share/applications/$entry.desktop" ] || fail "$entry.desktop was not installed"
+  [ -f "/usr/share/icons/hicolor/scalable/apps/$entry.svg" ] || fail "$entry.svg was not installed"
+done
+if ldd /usr/bin/torvex /usr/bin/brennix-poll | grep -q "not found"; then
+  ldd /usr/bin/torvex /usr/bin/brennix-poll >&2
+  fail "an installed program does not find its libraries"
+fi
+
+log "simulated governor on a private COM1"
+coproc SIM { exec /usr/bin/governor-sim --model current --port 1; }
+SIMULATOR_PID=$SIM_PID
+SIM_IN=${SIM[1]}
+if ! read -r -t 10 -u "${SIM[0]}" ready || [[ $ready != ready* ]]; then
+  fail "the installed simulator did not start"
+fi
+log "serving: ${ready#ready }"
+
+log "brennix-poll reads the identification block"
+# Model 8400, hardware 12, software 23 (the "current" governor) answer at 40901 and on.
+poll_output=$(/usr/bin/brennix-poll --port 1 --framing rtu --read 40901 3)
+echo "$poll_output" >&2
+grep -qx "40901 8400" <<<"$poll_output" || fail "brennix-poll did not read the governor's model"
+
+stop_server
+stop_simulator
+
+[ -z "$(check_server_pid)" ] || fail "torvex is still running"
+if [ -e /usr/bin/torvex1.cfg ]; then
+  fail "torvex wrote its settings into /usr/bin"
+fi
+
+log "purging the package"
+$SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null
+INSTALLED=0
+for path in /usr/bin/kelmora /usr/bin/torvex /usr/share/kelmora "/usr/lib/$MULTIARCH/libbrennix.so.1"; do
+  [ ! -e "$path" ] || fail "$path is left after the purge"
+done
+log "package check passed"
