@@ -1,5 +1,7 @@
 #include "server/torvex_app.h"
 
+#include <QTimer>
+
 #include "server/core/settings_file.h"
 #include "server/main_frame.h"
 
@@ -40,6 +42,9 @@ CTorvexApp::Start CTorvexApp::initInstance(bool hidden) {
   connect(frame_.get(), &CMainFrame::closed, this, &CTorvexApp::onMainWindowClosed);
   connect(endpoint_.get(), &platform::WindowEndpoint::messageReceived, this,
           [this](const platform::WindowMessage& message) { server_->handleMessage(message); });
+  auto* reclaim = new QTimer(this);
+  connect(reclaim, &QTimer::timeout, this, [this] { server_->reclaimDeadSlots(); });
+  reclaim->start(torvex::ServerCore::kReclaimIntervalMs);
   if (!hidden) frame_->show();
   return Start::Running;
 }

@@ -34,11 +34,12 @@ platform::WindowHandle TorvexClient::serverWindow() const {
 Status TorvexClient::send(const MessageRecord& request, platform::WindowHandle replyWindow) {
   const platform::WindowHandle server = serverWindow();
   if (server == 0) return Status::NoServer;
-  const auto slot = region_->takeSlot();
+  const auto slot = region_->takeSlot(window());
   if (!slot) return Status::NoFreeSlot;
   protocol::Slot& target = region_->slot(*slot);
   target.notifyWindow = replyWindow;
   std::memcpy(target.message.bytes, request.bytes, protocol::kMessageBytes);
+  region_->handOver(*slot, server);
   if (!platform::postMessage(server, platform::WM_USER, *slot, 0)) {
     region_->freeSlot(*slot);
     return Status::PostFailed;

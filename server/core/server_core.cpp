@@ -22,7 +22,7 @@ void releaseServerWindow(protocol::SharedRegion& region, platform::WindowHandle 
 
 ServerCore::ServerCore(protocol::SharedRegion& region, ModbusLibrary& library,
                        platform::WindowHandle mainWindow, ServerEvents& events)
-    : region_(region), mainWindow_(mainWindow), events_(events) {
+    : region_(region), reclaimer_(region), mainWindow_(mainWindow), events_(events) {
   for (size_t i = 0; i < channels_.size(); ++i) {
     channels_[i] = std::make_unique<CModbusChannel>(static_cast<int>(i), library, *this);
   }
@@ -74,6 +74,7 @@ void ServerCore::onClientMessage(uint32_t slotNumber) {
   if (message.header.channel >= protocol::kChannelCount) {
     // Refused in the request's own slot, which the client frees; a dead client cannot.
     slot.message.header.code = code::kBadChannel;
+    region_.handOver(slotNumber, client);
     if (!platform::postMessage(client, platform::WM_USER, slotNumber, 0)) {
       region_.freeSlot(slotNumber);
     }
@@ -83,14 +84,17 @@ void ServerCore::onClientMessage(uint32_t slotNumber) {
   channel(message.header.channel).enqueue(message, client);
 }
 
+int ServerCore::reclaimDeadSlots() { return reclaimer_.sweep(); }
+
 // A reply that finds no free slot is dropped. One whose client window is gone gives its slot
 // back at once, so dead clients cannot use up the slots.
 bool ServerCore::postToClient(const MessageRecord& message, platform::WindowHandle client) {
-  const auto slotNumber = region_.takeSlot();
+  const auto slotNumber = region_.takeSlot(mainWindow_);
   if (!slotNumber) return false;
   protocol::Slot& slot = region_.slot(*slotNumber);
   slot.notifyWindow = client;
   std::memcpy(slot.message.bytes, message.bytes, protocol::kMessageBytes);
+  region_.handOver(*slotNumber, client);
   if (!platform::postMessage(client, platform::WM_USER, *slotNumber, 0)) {
     region_.freeSlot(*slotNumber);
     return false;

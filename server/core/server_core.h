@@ -11,6 +11,7 @@
 #include "server/core/channel_host.h"
 #include "server/core/modbus_channel.h"
 #include "server/protocol/shared_region.h"
+#include "server/protocol/slot_reclaimer.h"
 
 namespace torvex {
 
@@ -40,6 +41,11 @@ class ServerCore final : public ChannelHost {
   // library (modem call events), 0x0465 + channel from the library (transaction ended).
   void handleMessage(const platform::WindowMessage& message);
 
+  // Frees the slots that dead processes were to free (see SlotReclaimer); called every
+  // kReclaimIntervalMs. Returns the number freed.
+  static constexpr int kReclaimIntervalMs = 2000;
+  int reclaimDeadSlots();
+
   CModbusChannel& channel(int number) { return *channels_.at(static_cast<size_t>(number)); }
   const CModbusChannel& channel(int number) const {
     return *channels_.at(static_cast<size_t>(number));
@@ -55,6 +61,7 @@ class ServerCore final : public ChannelHost {
   void onClientMessage(uint32_t slot);
 
   protocol::SharedRegion& region_;
+  protocol::SlotReclaimer reclaimer_;
   platform::WindowHandle mainWindow_;
   ServerEvents& events_;
   std::array<std::unique_ptr<CModbusChannel>, protocol::kChannelCount> channels_;

@@ -40,15 +40,25 @@ std::unique_ptr<SharedRegion> SharedRegion::open() {
   return region;
 }
 
-std::optional<uint32_t> SharedRegion::takeSlot() {
+// The holder is written before the flag, so whoever sees the slot taken sees who holds it.
+std::optional<uint32_t> SharedRegion::takeSlot(platform::WindowHandle holder) {
   platform::NamedLockGuard guard(*lock_);
   for (uint32_t i = 0; i < kSlotCount; ++i) {
     if (load(region_->slotInUse[i]) == 0) {
+      store(region_->slotEntries[i].holder, holder);
       store(region_->slotInUse[i], 1);
       return i;
     }
   }
   return std::nullopt;
+}
+
+void SharedRegion::handOver(uint32_t slot, platform::WindowHandle receiver) {
+  if (isValidSlot(slot)) store(region_->slotEntries[slot].holder, receiver);
+}
+
+platform::WindowHandle SharedRegion::holder(uint32_t slot) const {
+  return isValidSlot(slot) ? load(region_->slotEntries[slot].holder) : 0;
 }
 
 void SharedRegion::freeSlot(uint32_t slot) {

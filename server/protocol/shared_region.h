@@ -20,7 +20,9 @@ constexpr uint32_t kSlotCount = 64;
 
 struct Slot {
   uint32_t notifyWindow;  // window that is to receive the message held in this slot
-  uint32_t reserved;
+  // Window of the process that is to free the slot: its taker until the message is posted, then
+  // the receiver (0 = not known). Lets the server free the slots of processes that died.
+  uint32_t holder;
   MessageRecord message;
 };
 
@@ -47,11 +49,16 @@ class SharedRegion {
   bool created() const { return created_; }
   platform::NamedLock& lock() { return *lock_; }
 
-  // Takes the first free slot under the lock. Empty when all 64 are taken.
-  std::optional<uint32_t> takeSlot();
+  // Takes the first free slot under the lock, with `holder` (the taker's own window) recorded
+  // as the window that is to free it. Empty when all 64 are taken.
+  std::optional<uint32_t> takeSlot(platform::WindowHandle holder = 0);
+  // Passes a taken slot to the window its message is about to be posted to.
+  void handOver(uint32_t slot, platform::WindowHandle receiver);
   // Gives a slot back (outside the lock: a taken slot has exactly one owner).
   void freeSlot(uint32_t slot);
   bool isTaken(uint32_t slot) const;
+  // The window that is to free a taken slot (0 = not known).
+  platform::WindowHandle holder(uint32_t slot) const;
 
   Slot& slot(uint32_t index) { return region_->slotEntries[index]; }
 

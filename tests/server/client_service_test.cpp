@@ -1,5 +1,6 @@
 // The server's side of the shared-region protocol with real slots, locks and message windows,
-// and a scripted library: slot handling, refusals, commands, dropped replies, dead clients.
+// and a scripted library: slot handling, refusals, commands, dropped replies, dead clients and
+// the slots they leave behind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -197,6 +198,59 @@ TEST_F(ClientServiceTest, ServerWindowIsClaimedOnlyFromADeadServer) {
   EXPECT_EQ(region->serverWindow(), other->handle());
   releaseServerWindow(*region, other->handle());
   EXPECT_EQ(region->serverWindow(), 0u);
+}
+
+// Slots whose holder died are given back at the second sweep that finds it gone: a client killed
+// with a slot it took and never posted, or with a reply it never collected, and a request posted
+// to a server that died before reading it. A live client's waiting reply and a slot of unknown
+// holder stay taken.
+TEST_F(ClientServiceTest, SlotsOfDeadHoldersAreReclaimedAtTheSecondSweep) {
+  auto rogue = TorvexClient::open();
+  ASSERT_TRUE(rogue);
+  ASSERT_TRUE(rogue->region().takeSlot(rogue->window()));  // never posted
+  ASSERT_EQ(rogue->send(message(1, code::kRead)), Status::Ok);
+  pump();
+  libraryNotifies(1);  // the rogue's reply waits in a slot
+
+  auto oldServer = platform::MessageWindow::create();
+  releaseServerWindow(*region, serverWindow->handle());
+  ASSERT_TRUE(claimServerWindow(*region, oldServer->handle()));
+  ASSERT_EQ(client->send(message(1, code::kRead)), Status::Ok);  // never read
+  oldServer.reset();
+  ASSERT_TRUE(claimServerWindow(*region, serverWindow->handle()));
+
+  ASSERT_EQ(client->send(message(1, code::kRead)), Status::Ok);
+  pump();
+  libraryNotifies(1);  // the live client's reply waits in a slot
+  ASSERT_TRUE(region->takeSlot());  // holder unknown
+  ASSERT_EQ(slotsTaken(), 5u);
+
+  rogue.reset();
+  EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  EXPECT_EQ(slotsTaken(), 5u);
+  EXPECT_EQ(core->reclaimDeadSlots(), 3);
+  EXPECT_EQ(slotsTaken(), 2u);
+  EXPECT_EQ(core->reclaimDeadSlots(), 0);
+
+  MessageRecord reply;
+  ASSERT_EQ(client->receive(reply, 5000), Status::Ok);
+  EXPECT_EQ(reply.header.code, code::kReadDone);
+  EXPECT_EQ(slotsTaken(), 1u);
+}
+
+// A slot that changes hands between two sweeps is judged afresh: the second sweep sees a live
+// holder and leaves it.
+TEST_F(ClientServiceTest, ASlotReusedBetweenSweepsIsKept) {
+  auto rogue = TorvexClient::open();
+  ASSERT_TRUE(rogue);
+  const auto slot = rogue->region().takeSlot(rogue->window());
+  ASSERT_TRUE(slot);
+  rogue.reset();
+  EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  region->handOver(*slot, client->window());
+  EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  EXPECT_TRUE(region->isTaken(*slot));
 }
 
 TEST_F(ClientServiceTest, ClientSeesNoServerOnceItsWindowIsGone) {
