@@ -122,13 +122,22 @@ std::optional<SettingsFileContents> decodeSettings(const std::vector<uint8_t>& b
   return contents;
 }
 
-std::string settingsDirectory() {
+bool isInstalledProgramFolder(const std::string& folder) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(folder) / kInstalledDataFolder, error);
+}
+
+std::string settingsDirectoryFor(const std::string& programFolder) {
   const char* configured = std::getenv("TORVEX_CONFIG_DIR");
   if (configured != nullptr && *configured != '\0') return configured;
-  const std::string program = programDirectory();
-  if (!program.empty() && ::access(program.c_str(), W_OK) == 0) return program;
+  if (!programFolder.empty() && !isInstalledProgramFolder(programFolder) &&
+      ::access(programFolder.c_str(), W_OK) == 0) {
+    return programFolder;
+  }
   return userConfigDirectory();
 }
+
+std::string settingsDirectory() { return settingsDirectoryFor(programDirectory()); }
 
 std::string settingsFilePath() { return settingsDirectory() + "/" + kSettingsFileName; }
 

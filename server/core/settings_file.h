@@ -31,8 +31,18 @@ std::vector<uint8_t> encodeSettings(const SettingsFileContents& contents);
 // other than 0 and 1, a time-out outside 50..65535 ms) gives that port the defaults.
 std::optional<SettingsFileContents> decodeSettings(const std::vector<uint8_t>& bytes);
 
+// The data folder of an installed suite, relative to the programs' folder (<prefix>/bin beside
+// <prefix>/share/kelmora).
+constexpr char kInstalledDataFolder[] = "../share/kelmora";
+
+// True when the folder is the programs' folder of an installed suite: its data folder is there.
+bool isInstalledProgramFolder(const std::string& folder);
+
 // Where the file lives: $TORVEX_CONFIG_DIR when set; else the program's folder when it is
-// writable; else $XDG_CONFIG_HOME/kelmora (~/.config/kelmora).
+// writable and not an installed programs' folder (a build tree or an unpacked copy); else
+// $XDG_CONFIG_HOME/kelmora (~/.config/kelmora).
+std::string settingsDirectoryFor(const std::string& programFolder);
+// The same for this process's own program folder.
 std::string settingsDirectory();
 std::string settingsFilePath();
 

@@ -121,6 +121,38 @@ TEST(SettingsFile, PathFollowsTheConfigFolderVariable) {
   EXPECT_EQ(settingsDirectory(), program.string());
 }
 
+// Without the variable: beside a program in a build tree, never beside an installed program (its
+// folder is shared and, for root, writable), whose settings go to the user's config folder.
+TEST(SettingsFile, InstalledProgramKeepsItsSettingsInTheUsersConfigFolder) {
+  test::PrivateDirs dirs;
+  ::unsetenv("TORVEX_CONFIG_DIR");
+  const std::string userConfig = dirs.root() + "/home-config";
+  ::setenv("XDG_CONFIG_HOME", userConfig.c_str(), 1);
+  const std::string buildTree = dirs.root() + "/build/bin";
+  const std::string installed = dirs.root() + "/usr/bin";
+  std::filesystem::create_directories(buildTree);
+  std::filesystem::create_directories(installed);
+  std::filesystem::create_directories(dirs.root() + "/usr/share/kelmora");
+  struct Case {
+    std::string programFolder;
+    std::string settingsFolder;
+  };
+  const Case cases[] = {
+      {buildTree, buildTree},
+      {installed, userConfig + "/kelmora"},
+      {dirs.root() + "/missing/bin", userConfig + "/kelmora"},
+      {"", userConfig + "/kelmora"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programFolder);
+    EXPECT_EQ(settingsDirectoryFor(c.programFolder), c.settingsFolder);
+  }
+  EXPECT_FALSE(isInstalledProgramFolder(buildTree));
+  EXPECT_TRUE(isInstalledProgramFolder(installed));
+  ::setenv("TORVEX_CONFIG_DIR", dirs.config().c_str(), 1);
+  EXPECT_EQ(settingsDirectoryFor(installed), dirs.config());
+}
+
 class DocumentTest : public ::testing::Test {
  protected:
   test::PrivateDirs dirs;
