@@ -1,6 +1,8 @@
-// kelmora: the setup tool for TLV speed governors. With --screenshot FILE the window is saved as a
-// PNG picture once the start-up Read All has ended, or after --after-ms milliseconds (default
-// 30000) if it has not by then, and the program ends. With --show-status the status view is
+// kelmora: the setup tool for TLV speed governors. A command word first (identify, read, write,
+// monitor) or --help runs the command line without a window (tool/cli); otherwise the window
+// starts. With --screenshot FILE the window is saved as a PNG picture once the start-up Read All
+// has ended, or after --after-ms milliseconds (default 30000) if it has not by then, and the
+// program ends. With --show-status the status view is
 // shown and monitoring started once the governor has been read (the screenshot then waits for a
 // few polls).
 #include <QApplication>
@@ -10,6 +12,8 @@
 #include <cstdio>
 
 #include "tool/app/kelmora_app.h"
+#include "tool/cli/command_line.h"
+#include "tool/cli/cli_options.h"
 #include "tool/model/monitoring.h"
 
 namespace {
@@ -55,6 +59,13 @@ bool ParseOptions(const QApplication& application, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  if (IsCommandLine(args)) {
+    // No window: no display is needed.
+    QCoreApplication application(argc, argv);
+    return RunCommandLine(args);
+  }
   QApplication application(argc, argv);
   Options options;
   if (!ParseOptions(application, options)) return 2;

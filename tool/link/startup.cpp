@@ -43,17 +43,8 @@ void PortChosen(Form1Model& f, int16_t port) {
   ApplyCommPort(f, f.selectedPort);
 }
 
-}  // namespace
-
-void ApplyCommPort(Form1Model& f, int16_t& port) {
-  f.Timer1.stop();
-  QString error;
-  if (!WriteCommPortFile(f.commPortDir, port, error)) {
-    f.Timer1.start();
-    f.MsgBox(error);
-    f.markChanged();
-    return;
-  }
+// Applies the fixed serial settings to `port` and points the link at it (Timer1 is stopped).
+void OpenPort(Form1Model& f, int16_t port) {
   if (f.Serial1 == nullptr || f.Ostrel1 == nullptr) {
     f.Timer1.start();
     f.MsgBox(QStringLiteral("The governor link is not available."));
@@ -69,6 +60,20 @@ void ApplyCommPort(Form1Model& f, int16_t& port) {
   f.markChanged();
 }
 
+}  // namespace
+
+void ApplyCommPort(Form1Model& f, int16_t& port) {
+  f.Timer1.stop();
+  QString error;
+  if (!WriteCommPortFile(f.commPortDir, port, error)) {
+    f.Timer1.start();
+    f.MsgBox(error);
+    f.markChanged();
+    return;
+  }
+  OpenPort(f, port);
+}
+
 void Form_Load(Form1Model& f) {
   f.Timer1.stop();
   f.configMissing = false;
@@ -80,9 +85,15 @@ void Form_Load(Form1Model& f) {
   f.mpuFileName = QDir(f.appDir).filePath(QStringLiteral("MPU_DATA00.CSV"));
   f.txt_filename_mpu_data.text = f.mpuFileName;
 
-  f.selectedPort = ReadCommPortFile(f.commPortDir);
-  CheckPortMenu(f, f.selectedPort);
-  ApplyCommPort(f, f.selectedPort);
+  if (f.portForThisRun != 0) {
+    f.selectedPort = f.portForThisRun;
+    CheckPortMenu(f, f.selectedPort);
+    OpenPort(f, f.selectedPort);
+  } else {
+    f.selectedPort = ReadCommPortFile(f.commPortDir);
+    CheckPortMenu(f, f.selectedPort);
+    ApplyCommPort(f, f.selectedPort);
+  }
   if (f.Ostrel1 != nullptr) f.Ostrel1->Connect(false);
 
   f.paramCount = 0;

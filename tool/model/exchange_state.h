@@ -32,9 +32,20 @@ struct FailedWrite {
   QString reason;
 };
 
+// How the last Write All ended.
+enum class WriteAllEnd : uint8_t {
+  None,               // none has ended since the button was last pressed
+  Written,            // every queued write was confirmed
+  WritesFailed,       // the writes ended and `failed` names those that did not reach the governor
+  NothingToWrite,     // the governor has no present parameter
+  DifferentGovernor,  // the check found another governor: nothing written, a Read All started
+  CheckUnanswered,    // the check went unanswered: nothing written
+};
+
 struct WriteAllRun {
   int16_t inFlight = -1;  // parameter whose write is on the link; -1 none
-  std::vector<FailedWrite> failed;
+  std::vector<FailedWrite> failed;  // kept after the end until the next Write All
+  WriteAllEnd end = WriteAllEnd::None;
 };
 
 struct GovernorExchange {

@@ -89,6 +89,9 @@ class Form1Model : public QObject {
 
   // --- Link and requests ---------------------------------------------------------------------
   int16_t selectedPort = 1;
+  // 0: start-up takes the port remembered in "CommPort.txt"; else start-up uses this port (1..9)
+  // for this run only and leaves the file alone.
+  int16_t portForThisRun = 0;
   TransmitRing transmitRing;
   int16_t RequestState = 0;  // code of the outstanding request, 0 = none
   int16_t RequestArg = 0;
@@ -165,6 +168,9 @@ class Form1Model : public QObject {
   void exitProgram();
   // A Read All (or the identification at start-up) has ended; exchange.readAll tells how.
   void readAllEnded();
+  // A Write All has ended (exchange.writeAll.end tells how); its failure message, if any, is
+  // shown from the event loop after this.
+  void writeAllEnded();
 
  private:
   bool changePending_ = false;

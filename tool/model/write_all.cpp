@@ -50,6 +50,11 @@ QString FailureReport(const std::vector<FailedWrite>& failed) {
   return lines.join(QLatin1Char('\n'));
 }
 
+void EndWriteAll(Form1Model& f, WriteAllEnd end) {
+  f.exchange.writeAll.end = end;
+  emit f.writeAllEnded();
+}
+
 // The writes have all ended: the bar goes, the window is unlocked, failures are named.
 void FinishWriteAll(Form1Model& f) {
   f.writeAllActive = false;
@@ -57,13 +62,14 @@ void FinishWriteAll(Form1Model& f) {
   f.barWriteAll.value = 0;
   f.exchange.writeAll.inFlight = -1;
   Unlock(f);
-  const std::vector<FailedWrite> failed = std::move(f.exchange.writeAll.failed);
-  f.exchange.writeAll.failed.clear();
-  if (failed.empty()) return;
-  // Shown from the event loop: the end can come inside the scheduler's tick, which must not run
-  // again inside the message box before it has finished.
-  QMetaObject::invokeMethod(
-      &f, [&f, text = FailureReport(failed)] { f.MsgBox(text); }, Qt::QueuedConnection);
+  const std::vector<FailedWrite>& failed = f.exchange.writeAll.failed;
+  if (!failed.empty()) {
+    // Shown from the event loop: the end can come inside the scheduler's tick, which must not run
+    // again inside the message box before it has finished.
+    QMetaObject::invokeMethod(
+        &f, [&f, text = FailureReport(failed)] { f.MsgBox(text); }, Qt::QueuedConnection);
+  }
+  EndWriteAll(f, failed.empty() ? WriteAllEnd::Written : WriteAllEnd::WritesFailed);
 }
 
 // Every queued write confirmed or failed ends the Write All.
@@ -80,6 +86,7 @@ void cmdWriteAll_Click(Form1Model& f) {
   for (ControlState* control : WriteAllLocks(f)) control->enabled = false;
   SwitchMonitoringOff(f);
   if (!f.writeAllActive) {
+    f.exchange.writeAll.end = WriteAllEnd::None;
     f.writeVerifyPending = true;
     QueueTransmit(f, 0, kReadLegacyIdentification);
   }
@@ -101,6 +108,7 @@ void StartWriteAll(Form1Model& f) {
     f.writeAllActive = false;
     Unlock(f);
     f.MsgBox(QStringLiteral("This governor has no parameter to write. Nothing was written."));
+    EndWriteAll(f, WriteAllEnd::NothingToWrite);
     return;
   }
   f.cmdWriteAll.visible = false;
@@ -118,6 +126,7 @@ void DifferentGovernor(Form1Model& f) {
     control->enabled = true;
   }
   cmdReadAll_Click(f);
+  EndWriteAll(f, WriteAllEnd::DifferentGovernor);
 }
 
 void WriteAllCheckUnanswered(Form1Model& f) {
@@ -126,6 +135,7 @@ void WriteAllCheckUnanswered(Form1Model& f) {
   Unlock(f);
   f.MsgBox(QStringLiteral("The governor did not answer the identification. Write All aborted: "
                           "nothing was written."));
+  EndWriteAll(f, WriteAllEnd::CheckUnanswered);
 }
 
 bool WriteParameter(Form1Model& f) {

@@ -1,0 +1,37 @@
+// The command line of kelmora: which command, its options and its file. Parsing never touches
+// the governor or the file; it only says what was asked for, or why the line is not understood.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum class CliCommand { Help, Identify, Read, Write, Monitor };
+
+struct CliOptions {
+  CliCommand command = CliCommand::Help;
+  int16_t port = 0;          // 1..9; 0: the port remembered in "CommPort.txt"
+  int timeoutMs = 30000;     // how long the governor may take to be read (or to answer at all)
+  bool verify = true;        // write: read back and compare after Write All
+  int intervalMs = 0;        // monitor: least time between two rows (0: every poll)
+  int count = 0;             // monitor: rows to write (0: no limit)
+  int seconds = 0;           // monitor: how long to run (0: no limit)
+  QString file;              // read/write: the setup data file; monitor: the CSV file ("-" stdout)
+};
+
+struct CliParse {
+  CliOptions options;
+  QString error;  // empty when the line was understood
+};
+
+// True when the arguments (without the program name) ask for the command line rather than the
+// window: a command word first, or a help option.
+bool IsCommandLine(const QStringList& args);
+
+CliParse ParseCommandLine(const QStringList& args);
+
+// "COM3", "com3" or "3" for ports 1..9; 0 for anything else.
+int16_t ParsePortName(const QString& text);
+
+// The help text: commands, their options, exit statuses and the window's own options.
+QString UsageText();
