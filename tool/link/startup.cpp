@@ -7,6 +7,7 @@
 #include "tool/link/comm_port_file.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
+#include "tool/model/program_folders.h"
 #include "tool/ui/parameter_view.h"
 
 namespace {
@@ -82,7 +83,7 @@ void Form_Load(Form1Model& f) {
   f.caption = f.appTitle + QStringLiteral(" Version ") + f.appVersion;
   f.ErrorCountdown = kStartCountdown;
   f.OkCountdown = kStartCountdown;
-  f.mpuFileName = QDir(f.appDir).filePath(QStringLiteral("MPU_DATA00.CSV"));
+  f.mpuFileName = QDir(OwnFilesFolder(f.appDir)).filePath(QStringLiteral("MPU_DATA00.CSV"));
   f.txt_filename_mpu_data.text = f.mpuFileName;
 
   if (f.portForThisRun != 0) {

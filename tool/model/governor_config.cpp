@@ -7,6 +7,7 @@
 #include "tool/model/db/config_db.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
+#include "tool/model/program_folders.h"
 #include "tool/ui/number_format.h"
 #include "tool/ui/value_text.h"
 
@@ -150,7 +151,7 @@ QString GovernorKey(const QString& model, const QString& hardware, const QString
 
 QString ConfigDatabasePath(const Form1Model& f) {
   if (!f.configDatabasePath.isEmpty()) return f.configDatabasePath;
-  return QDir(f.appDir).filePath(QString::fromLatin1(kConfigDatabaseFile));
+  return ShippedFilePath(f.appDir, QString::fromLatin1(kConfigDatabaseFile));
 }
 
 ConfigLoadResult LoadGovernorConfiguration(Form1Model& f) {

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "tool/model/form1_model.h"
+#include "tool/model/program_folders.h"
 #include "tool/ui/chm_archive.h"
 #include "tool/ui/number_format.h"
 #include "tool/ui/value_text.h"
@@ -30,11 +31,11 @@ QString GovernorHelpFile(const Form1Model& f) {
   const QString name = QStringLiteral("TLV-") + Padded(f.txtrd_model_num, "0000") +
                        Padded(f.txtrd_hardware_num, "000") + Padded(f.txtrd_version_num, "00") +
                        QStringLiteral(".chm");
-  return QDir(f.appDir).filePath(name);
+  return ShippedFilePath(f.appDir, name);
 }
 
 QString ToolHelpFile(const Form1Model& f) {
-  return QDir(f.appDir).filePath(QStringLiteral("KELMORA_HELP.chm"));
+  return ShippedFilePath(f.appDir, QStringLiteral("KELMORA_HELP.chm"));
 }
 
 QString HelpFileMissingText(const QString& file) {
