@@ -52,6 +52,12 @@ void ServerCore::onClientMessage(uint32_t slotNumber) {
   if (!region_.isTaken(slotNumber)) return;
   protocol::Slot& slot = region_.slot(slotNumber);
   const platform::WindowHandle client = slot.notifyWindow;
+  // A record that names the server itself for its reply is dropped: the reply would come back
+  // here as a request, and a refused one would go round between the server and itself forever.
+  if (client == mainWindow_) {
+    region_.freeSlot(slotNumber);
+    return;
+  }
   MessageRecord message;
   std::memcpy(message.bytes, slot.message.bytes, protocol::kMessageBytes);
 

@@ -140,6 +140,22 @@ TEST_F(ClientServiceTest, ReplyToAClientWindowThatIsGoneFreesItsSlot) {
   EXPECT_EQ(slotsTaken(), 0u);
 }
 
+// The server's own window named for the reply: a refusal posted there would come back as a
+// request, be refused again and go round forever; an answer would be taken for a request.
+TEST_F(ClientServiceTest, ARecordNamingTheServerForItsReplyIsDropped) {
+  for (uint16_t channel : {uint16_t{12}, uint16_t{1}}) {
+    ASSERT_EQ(client->send(message(channel, code::kRead), serverWindow->handle()), Status::Ok);
+  }
+  for (int handled = 0; handled < 100; ++handled) {
+    const auto m = serverWindow->tryGet();
+    if (!m) break;
+    core->handleMessage(*m);
+  }
+  EXPECT_FALSE(serverWindow->tryGet().has_value());
+  EXPECT_TRUE(library.calls.empty());
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
 TEST_F(ClientServiceTest, WithAllSlotsTakenTheReplyIsDroppedAndTheChannelGoesOn) {
   ASSERT_EQ(client->send(message(1, code::kRead, 40001)), Status::Ok);
   ASSERT_EQ(client->send(message(1, code::kRead, 40002)), Status::Ok);
