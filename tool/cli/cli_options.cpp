@@ -104,7 +104,8 @@ QString CheckFile(const CliOptions& options) {
 
 bool IsCommandLine(const QStringList& args) {
   if (args.isEmpty()) return false;
-  return IsHelpOption(args.first()) || CommandFor(args.first()).has_value();
+  // The window takes options only: any word first is a command (an unknown one is refused).
+  return IsHelpOption(args.first()) || !args.first().startsWith(QLatin1Char('-'));
 }
 
 int16_t ParsePortName(const QString& text) {

@@ -25,7 +25,7 @@ struct CliParse {
 };
 
 // True when the arguments (without the program name) ask for the command line rather than the
-// window: a command word first, or a help option.
+// window: a word that is no option first (a command, or a mistyped one), or a help option.
 bool IsCommandLine(const QStringList& args);
 
 CliParse ParseCommandLine(const QStringList& args);

@@ -1,0 +1,299 @@
+// The kelmora program's commands through the whole chain: the program without a display, the torvex
+// it starts, brennix, a pseudo-terminal and the governor simulator on COM1, in private folders.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelmora_runner.h"
+#include "link_test_env.h"
+
+namespace {
+
+using clitest::KelmoraRun;
+using clitest::ReadWholeFile;
+using clitest::WriteWholeFile;
+
+std::string Describe(const KelmoraRun& run) {
+  return "exit " + std::to_string(run.status) + "\nstdout:\n" + run.out + "\nstderr:\n" + run.err;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+class CliChain : public testing::Test {
+ protected:
+  void startSim(const std::string& model) {
+    std::string error;
+    ASSERT_TRUE(env.startSim(error, {"--model", model})) << error;
+  }
+  KelmoraRun kelmora(const std::vector<std::string>& args) { return clitest::RunKelmora(args, env.root()); }
+  std::string path(const std::string& name) const { return env.root() + "/" + name; }
+
+  void simCommand(const std::string& line) {
+    const std::string answer = env.simCommand(line);
+    ASSERT_EQ(answer.rfind("ok", 0), 0u) << line << ": " << answer;
+  }
+  std::vector<int16_t> simRegisters(int first, int count) {
+    std::istringstream words(env.simCommand("get " + std::to_string(first) + " " + std::to_string(count)));
+    std::string ok;
+    words >> ok;
+    std::vector<int16_t> values;
+    long value = 0;
+    while (words >> value) values.push_back(static_cast<int16_t>(value));
+    EXPECT_EQ(values.size(), static_cast<size_t>(count));
+    return values;
+  }
+
+  linktest::LinkTestEnv env;
+};
+
+// --- identify ------------------------------------------------------------------------------
+
+struct IdentifyCase {
+  const char* simModel;
+  std::vector<const char*> lines;
+};
+
+void PrintTo(const IdentifyCase& c, std::ostream* out) { *out << c.simModel; }
+
+class IdentifyChain : public CliChain, public testing::WithParamInterface<IdentifyCase> {};
+
+TEST_P(IdentifyChain, PrintsTheIdentificationAsTheWindowShowsIt) {
+  const IdentifyCase& c = GetParam();
+  startSim(c.simModel);
+  const KelmoraRun run = kelmora({"identify"});
+  ASSERT_EQ(run.status, 0) << Describe(run);
+  for (const char* line : c.lines) EXPECT_TRUE(Contains(run.out, std::string(line) + "\n")) << line << "\n" << run.out;
+  // A successful run leaves the user's remembered port alone (it writes no CommPort.txt).
+  EXPECT_FALSE(std::filesystem::exists(path("CommPort.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModel, IdentifyChain,
+    testing::Values(IdentifyCase{"current",
+                                 {"Governor: TLV-8400 Parameter Setup", "Key: 840001223", "Model: 8400",
+                                  "Hardware: 12", "Software: 23", "Monitored values: 17", "Setup parameters: 40",
+                                  "Menu parameters: 30", "Configuration items: 6"}},
+                    IdentifyCase{"basic",
+                                 {"Governor: TLV-5200 Parameter Setup", "Key: 520000012", "Model: 5200",
+                                  "Hardware: 0", "Software: 12", "Setup parameters: 24"}},
+                    IdentifyCase{"7710", {"Governor: TLV-7710 Parameter Setup", "Key: 771000000", "Model: 7710",
+                                          "Setup parameters: 21"}},
+                    IdentifyCase{"7630", {"Governor: TLV-7630 Parameter Setup", "Key: 763000000", "Model: 7630",
+                                          "Monitored values: 8"}}),
+    [](const testing::TestParamInfo<IdentifyCase>& test) { return "model_" + std::string(test.param.simModel); });
+
+TEST_F(CliChain, PortOptionIsForThisRunOnlyAndTheRememberedPortIsUsedWithoutIt) {
+  startSim("basic");
+  WriteWholeFile(path("CommPort.txt"), "2\r\n");
+  // COM2 has no governor behind it.
+  const KelmoraRun remembered = kelmora({"identify", "--timeout", "5"});
+  EXPECT_EQ(remembered.status, 1) << Describe(remembered);
+  EXPECT_TRUE(Contains(remembered.err, "COM2")) << Describe(remembered);
+
+  const KelmoraRun chosen = kelmora({"identify", "--port", "COM1"});
+  EXPECT_EQ(chosen.status, 0) << Describe(chosen);
+  EXPECT_TRUE(Contains(chosen.out, "Model: 5200")) << Describe(chosen);
+  EXPECT_EQ(ReadWholeFile(path("CommPort.txt")), "2\r\n");
+}
+
+TEST_F(CliChain, NoGovernorAnsweringFailsEveryCommandAndSavesNothing) {
+  startSim("current");
+  simCommand("fault silent");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"identify", "--timeout", "20"}, {"read", "--timeout", "20", "none.txt"},
+        {"monitor", "--timeout", "20", "--count", "1", "none.csv"}}) {
+    const KelmoraRun run = kelmora(args);
+    EXPECT_EQ(run.status, 1) << args[0] << "\n" << Describe(run);
+    EXPECT_TRUE(Contains(run.err, "COM1")) << Describe(run);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("none.txt")));
+}
+
+// --- read and write ------------------------------------------------------------------------
+
+struct RoundTripCase {
+  const char* simModel;
+  int setupCount;
+  std::vector<int> changed;  // parameter indices changed on the governor between the reads
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.simModel; }
+
+class RoundTripChain : public CliChain, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripChain, ReadChangeWriteReadGivesTheFirstFileBack) {
+  const RoundTripCase& c = GetParam();
+  startSim(c.simModel);
+  const KelmoraRun first = kelmora({"read", "first.txt"});
+  ASSERT_EQ(first.status, 0) << Describe(first);
+  const std::string saved = ReadWholeFile(path("first.txt"));
+  ASSERT_EQ(Split(saved, '\n').size(), static_cast<size_t>(6 + c.setupCount)) << saved;
+  const std::vector<int16_t> original = simRegisters(40001, c.setupCount);
+
+  for (int p : c.changed) {
+    simCommand("set " + std::to_string(40001 + p) + " " + std::to_string(original[static_cast<size_t>(p)] + 7));
+  }
+  const KelmoraRun changed = kelmora({"read", "changed.txt"});
+  ASSERT_EQ(changed.status, 0) << Describe(changed);
+  ASSERT_NE(ReadWholeFile(path("changed.txt")), saved);
+
+  const KelmoraRun write = kelmora({"write", "first.txt"});
+  ASSERT_EQ(write.status, 0) << Describe(write);
+  EXPECT_EQ(write.err.find("Parameter"), std::string::npos) << Describe(write);
+  EXPECT_EQ(simRegisters(40001, c.setupCount), original);
+
+  const KelmoraRun again = kelmora({"read", "again.txt"});
+  ASSERT_EQ(again.status, 0) << Describe(again);
+  EXPECT_EQ(ReadWholeFile(path("again.txt")), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, RoundTripChain,
+    testing::Values(RoundTripCase{"current", 40, {0, 4, 39}},
+                    // Parameters 2 and 3 are shown 1000 below their registers on this one.
+                    RoundTripCase{"7630", 21, {1, 2, 10}}),
+    [](const testing::TestParamInfo<RoundTripCase>& test) { return "model_" + std::string(test.param.simModel); });
+
+TEST_F(CliChain, WriteNamesTheParametersTheGovernorRefused) {
+  startSim("current");
+  ASSERT_EQ(kelmora({"read", "setup.txt"}).status, 0);
+  const std::vector<int16_t> before = simRegisters(40001, 40);
+  // The tool is shown a higher maximum than the governor itself keeps: the file passes the
+  // tool's checks and the governor refuses the value (exception 3).
+  const int16_t maximum4 = simRegisters(40504, 1)[0];
+  simCommand("set 40504 " + std::to_string(maximum4 + 10));
+  std::vector<std::string> lines = Split(ReadWholeFile(path("setup.txt")), '\n');
+  lines[6 + 3] = std::to_string(maximum4 + 1) + "\r";
+  std::string edited;
+  for (const std::string& line : lines) edited += line + "\n";
+  WriteWholeFile(path("setup.txt"), edited);
+
+  const KelmoraRun run = kelmora({"write", "setup.txt"});
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_TRUE(Contains(run.err, "Parameter 4: Slave Device Exception Response 3")) << Describe(run);
+  EXPECT_FALSE(Contains(run.err, "Parameter 5:")) << Describe(run);
+  EXPECT_EQ(simRegisters(40001, 40), before);
+}
+
+TEST_F(CliChain, WriteOfAnotherGovernorsFileChangesNothing) {
+  startSim("basic");
+  ASSERT_EQ(kelmora({"read", "basic.txt"}).status, 0);
+  simCommand("model current");
+  const std::vector<int16_t> before = simRegisters(40001, 40);
+
+  const KelmoraRun run = kelmora({"write", "basic.txt"});
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_TRUE(Contains(run.err, "Error: File contents are for a different TLV-7000 product.")) << Describe(run);
+  EXPECT_EQ(simRegisters(40001, 40), before);
+}
+
+TEST_F(CliChain, WriteOfAFileThatIsNoSetupDataGivesTwo) {
+  startSim("basic");
+  WriteWholeFile(path("notes.txt"), "hello\r\n");
+  const KelmoraRun run = kelmora({"write", "notes.txt"});
+  EXPECT_EQ(run.status, 2) << Describe(run);
+  EXPECT_FALSE(run.err.empty());
+}
+
+// --- monitor -------------------------------------------------------------------------------
+
+struct MonitorCase {
+  const char* simModel;
+  std::vector<std::string> args;  // after "monitor"
+  const char* csvFile;            // nullptr: standard output
+  int rows;
+  int columns;  // time column and one per status row
+  const char* firstNames;
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* out) { *out << c.simModel; }
+
+class MonitorChain : public CliChain, public testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(MonitorChain, WritesTheHeaderAndOneRowPerPoll) {
+  const MonitorCase& c = GetParam();
+  startSim(c.simModel);
+  std::vector<std::string> args{"monitor"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const KelmoraRun run = kelmora(args);
+  ASSERT_EQ(run.status, 0) << Describe(run);
+  const std::string csv = c.csvFile ? ReadWholeFile(path(c.csvFile)) : run.out;
+  const std::vector<std::string> lines = Split(csv, '\n');
+  ASSERT_EQ(lines.size(), static_cast<size_t>(1 + c.rows)) << csv;
+  EXPECT_EQ(lines[0].rfind(c.firstNames, 0), 0u) << lines[0];
+  for (const std::string& line : lines) {
+    EXPECT_EQ(Split(line, ',').size(), static_cast<size_t>(c.columns)) << line;
+  }
+  for (size_t row = 1; row < lines.size(); ++row) {
+    // Local time with milliseconds, then the values without their units.
+    EXPECT_EQ(lines[row].size() > 24 && lines[row][10] == 'T' && lines[row][23] == ',', true) << lines[row];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, MonitorChain,
+    testing::Values(MonitorCase{"current", {"--count", "3", "status.csv"}, "status.csv", 3, 18,
+                                "Time,Engine Speed (rpm),Speed Reference (rpm),"},
+                    MonitorCase{"basic", {"--count", "2", "-"}, nullptr, 2, 13, "Time,"},
+                    MonitorCase{"7710", {"--count", "2"}, nullptr, 2, 9, "Time,"}),
+    [](const testing::TestParamInfo<MonitorCase>& test) { return "model_" + std::string(test.param.simModel); });
+
+TEST_F(CliChain, MonitorKeepsTheIntervalBetweenRows) {
+  startSim("current");
+  const KelmoraRun run = kelmora({"monitor", "--interval", "1000", "--seconds", "3", "slow.csv"});
+  ASSERT_EQ(run.status, 0) << Describe(run);
+  const size_t rows = Split(ReadWholeFile(path("slow.csv")), '\n').size() - 1;
+  // Polls come every 300 ms; at most one row per second is kept (plus the first).
+  EXPECT_GE(rows, 1u);
+  EXPECT_LE(rows, 4u);
+}
+
+// --- the command line itself ---------------------------------------------------------------
+
+struct UsageCase {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(CliUsage, BadLinesAndUnusableFilesGiveTwoWithTheReason) {
+  linktest::LinkTestEnv env;  // private folders: nothing here may reach a real port
+  WriteWholeFile(env.root() + "/exists.csv", "8400\r\n");
+  const UsageCase cases[] = {
+      {{"frobnicate"}, "unknown command"},
+      {{"read"}, "file is missing"},
+      {{"identify", "--port", "COM12"}, "COM1 to COM9"},
+      {{"monitor", "--count", "0"}, "whole number"},
+      {{"monitor", "--count", "2", "--seconds", "2"}, "cannot be used together"},
+      {{"write", "missing.txt"}, "cannot read the file"},
+      {{"write", "exists.csv"}, "ends in \"txt\""},
+      {{"read", "out.csv"}, "ends in \"txt\""},
+      {{"monitor", "no/such/folder/out.csv"}, "cannot write the file"},
+  };
+  for (const UsageCase& c : cases) {
+    const KelmoraRun run = clitest::RunKelmora(c.args, env.root());
+    EXPECT_EQ(run.status, 2) << c.args[0] << "\n" << Describe(run);
+    EXPECT_TRUE(Contains(run.err, c.message)) << Describe(run);
+  }
+  const KelmoraRun bad = clitest::RunKelmora({"frobnicate"}, env.root());
+  EXPECT_TRUE(Contains(bad.err, "Usage: kelmora")) << Describe(bad);
+  EXPECT_FALSE(std::filesystem::exists(env.root() + "/out.csv"));
+
+  const KelmoraRun help = clitest::RunKelmora({"--help"}, env.root());
+  EXPECT_EQ(help.status, 0) << Describe(help);
+  EXPECT_TRUE(Contains(help.out, "monitor [--port COMn]")) << help.out;
+}
+
+}  // namespace
