@@ -34,12 +34,16 @@ log "building ${targets[*]}"
 cmake --build "$BUILD" -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 export QT_QPA_PLATFORM=offscreen
+# The targets write their files into a private folder under $TMPDIR; on a disk every save's
+# fsync costs milliseconds, in memory nothing.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 mkdir -p "$BUILD/logs"
 
 # Runs one target; its log is build-fuzz/logs/<name>.log, its wall time build-fuzz/logs/<name>.time.
 run_target() {
   local name=$1
   local corpus="$BUILD/corpus/$name" findings="$BUILD/findings/$name"
+  rm -rf "$findings"  # what an earlier run found stays in its log; this run reports its own
   mkdir -p "$corpus" "$findings"
   cp -n "$FUZZ_SRC/corpus/$name"/* "$corpus"/ 2>/dev/null || true
   local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1

@@ -332,7 +332,8 @@ void CModbusChannel::collectFramed(MessageRecord& message) {
     decoded = std::move(*bytes);
     received = decoded;
   }
-  std::memcpy(message.bytes + protocol::kTextOffset, received.data(), received.size());
+  // An empty frame decodes to no bytes at all (and no buffer): nothing to copy.
+  std::copy(received.begin(), received.end(), message.bytes + protocol::kTextOffset);
   message.text.replyLength = static_cast<uint16_t>(received.size());
   message.header.code = code::kFramedDone;
 }

@@ -304,6 +304,22 @@ TEST_F(ChannelTest, FramedAsciiSendsColonHexLrcCrLfAndDecodesTheAnswer) {
   EXPECT_EQ(reply.text.text[1], 0x03);
 }
 
+// An empty frame is a complete answer without bytes (under the sanitizers: nothing is copied
+// from the empty decoding).
+TEST_F(ChannelTest, FramedAsciiAnswerOfAnEmptyFrameIsDoneWithoutText) {
+  ChannelConfig ascii = defaultChannelConfig();
+  ascii.isRtu = 0;
+  com1.setConfig(ascii);
+  com1.enqueue(textRequest(1, code::kFramed, {0x01, 0x03}), kClient);
+  const std::string answer = ":FF\r\n";
+  library.transparentAnswer.assign(answer.begin(), answer.end());
+  notify(com1);
+  const MessageRecord& reply = host.posted.at(0).message;
+  EXPECT_EQ(reply.header.code, code::kFramedDone);
+  EXPECT_EQ(reply.text.replyLength, 0);
+  EXPECT_EQ(reply.text.text[0], 0x01);  // the request's text stays as the client sent it
+}
+
 TEST_F(ChannelTest, FramedAsciiAnswerShorterThanAFrameIsAFailure) {
   ChannelConfig ascii = defaultChannelConfig();
   ascii.isRtu = 0;

@@ -80,7 +80,9 @@ class FakeLibrary : public ModbusLibrary {
     calls.push_back("write");
     lastRequest = request;
     lastWritten.assign(request.count, 0);
-    std::memcpy(lastWritten.data(), values, request.count * sizeof(uint16_t));
+    if (request.count > 0) {
+      std::memcpy(lastWritten.data(), values, request.count * sizeof(uint16_t));
+    }
     return start(id);
   }
   int32_t modbusResponse(int32_t id, ModbusRequest& request, void* values,
@@ -103,7 +105,7 @@ class FakeLibrary : public ModbusLibrary {
                                   uint16_t size) override {
     if (open_.count(id) == 0) return MB_ERR_INVALID_ID;
     length = static_cast<uint16_t>(std::min<size_t>(size, transparentAnswer.size()));
-    std::memcpy(buffer, transparentAnswer.data(), length);
+    if (length > 0) std::memcpy(buffer, transparentAnswer.data(), length);
     return MB_OK;
   }
   int32_t readDebugData(int32_t id, uint16_t* entries, int32_t start, int32_t count) override {
