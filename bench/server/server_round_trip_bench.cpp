@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/latency.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
 #include "server/core/modbus_channel.h"
@@ -66,42 +67,13 @@ MessageRecord readRequest(uint16_t channel) {
 
 double serverReadMedianUs = 0;
 
-// Times `roundTrip` once per iteration and reports the median and 99th percentile; `idle` is
-// waited before each one, untimed.
-template <typename RoundTrip>
-double measure(benchmark::State& state, RoundTrip roundTrip,
-               Clock::duration idle = Clock::duration::zero()) {
-  std::vector<double> latenciesUs;
-  for (auto _ : state) {
-    if (idle > Clock::duration::zero()) {
-      state.PauseTiming();
-      std::this_thread::sleep_for(idle);
-      state.ResumeTiming();
-    }
-    const auto start = Clock::now();
-    if (!roundTrip()) {
-      state.SkipWithError("round trip failed");
-      return 0;
-    }
-    latenciesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::sort(latenciesUs.begin(), latenciesUs.end());
-  const auto at = [&](double fraction) {
-    return latenciesUs[std::min(latenciesUs.size() - 1,
-                                static_cast<size_t>(fraction * static_cast<double>(latenciesUs.size())))];
-  };
-  state.SetItemsProcessed(state.iterations());
-  state.counters["median_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  return at(0.5);
-}
 
 void RefusedRequest(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
   MessageRecord request = readRequest(11);
   MessageRecord reply{};
-  measure(state, [&] {
+  bench::measureLatency(state, [&] {
     return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
                torvex::client::Status::Ok &&
            reply.header.code == code::kBadChannel;
@@ -113,7 +85,7 @@ void ReadViaServer(benchmark::State& state) {
   if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
   const MessageRecord request = readRequest(1);
   MessageRecord reply{};
-  serverReadMedianUs = measure(state, [&] {
+  serverReadMedianUs = bench::measureLatency(state, [&] {
     return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
                torvex::client::Status::Ok &&
            reply.header.code == code::kReadDone;
@@ -134,7 +106,7 @@ void ReadDirect(benchmark::State& state) {
   }
   const ModbusRequest request{1, 3, 1, kRegisters};
   uint16_t values[kRegisters];
-  const double medianUs = measure(state, [&] {
+  const double medianUs = bench::measureLatency(state, [&] {
     if (PollMODBUS(id, &request) != MB_OK) return false;
     for (;;) {
       const auto message = window->get(torvex::test::kReplyTimeoutMs);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/latency.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
 #include "server/core/modbus_channel.h"
@@ -66,29 +67,6 @@ Setup& setup() {
 
 double libmodbusMedianUs = 0;
 
-// Times `roundTrip` once per iteration; reports the rate, the median and the 99th percentile.
-template <typename RoundTrip>
-double measure(benchmark::State& state, RoundTrip roundTrip) {
-  std::vector<double> latenciesUs;
-  latenciesUs.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!roundTrip()) {
-      state.SkipWithError("round trip failed");
-      return 0;
-    }
-    latenciesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::sort(latenciesUs.begin(), latenciesUs.end());
-  const auto at = [&](double fraction) {
-    return latenciesUs[std::min(latenciesUs.size() - 1,
-                                static_cast<size_t>(fraction * static_cast<double>(latenciesUs.size())))];
-  };
-  state.SetItemsProcessed(state.iterations());
-  state.counters["median_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  return at(0.5);
-}
 
 void reportRatio(benchmark::State& state, double medianUs) {
   if (libmodbusMedianUs > 0 && medianUs > 0) {
@@ -106,7 +84,7 @@ void ReadLibmodbus(benchmark::State& state) {
   }
   uint16_t values[kRegisters];
   libmodbusMedianUs =
-      measure(state, [&] { return modbus_read_registers(ctx, 0, kRegisters, values) == kRegisters; });
+      bench::measureLatency(state, [&] { return modbus_read_registers(ctx, 0, kRegisters, values) == kRegisters; });
   modbus_close(ctx);
   modbus_free(ctx);
 }
@@ -127,7 +105,7 @@ void ReadLibrary(benchmark::State& state) {
   if (id < 0) return state.SkipWithError("ConnectTCP failed");
   const ModbusRequest request{1, 3, 1, kRegisters};
   uint16_t values[kRegisters];
-  const double medianUs = measure(state, [&] {
+  const double medianUs = bench::measureLatency(state, [&] {
     if (PollMODBUS(id, &request) != MB_OK) return false;
     for (;;) {
       const auto message = window->get(kReplyTimeoutMs);
@@ -152,7 +130,7 @@ void ReadViaServer(benchmark::State& state) {
   request.data.registerNumber = 40001;
   request.data.count = kRegisters;
   MessageRecord reply{};
-  const double medianUs = measure(state, [&] {
+  const double medianUs = bench::measureLatency(state, [&] {
     return s.client->transact(request, reply, kReplyTimeoutMs) == torvex::client::Status::Ok &&
            reply.header.code == code::kReadDone;
   });
