@@ -1,4 +1,5 @@
-// Test entry point with an application object: the model's queued change signal needs one.
+// Test entry point with an application object: timers, socket notifiers and queued signals
+// need one.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
