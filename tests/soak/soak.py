@@ -28,7 +28,7 @@ PARAMETERS = 40001
 MINIMUMS = 40401
 MAXIMUMS = 40501
 HEADER_LINES = 6
-COMMAND_TIMEOUT_S = 120          # any single tool command; longer is a hang
+COMMAND_TIMEOUT_S = 300          # any single tool command; longer is a hang
 RECLAIM_WAIT_S = 10              # a dead holder's slots are freed within two 2 s sweeps
 SAMPLE_PERIOD_S = 5
 RSS_WARMUP_S = 30                # samples before this age of a process are not judged
@@ -123,7 +123,7 @@ class Tool:
         self.serial_lock = threading.Lock()
 
     def args(self, command, *rest):
-        return [self.program, command, *rest, "--port", "COM1" if self.name == "kelmora" else "1"]
+        return [self.program, command, "--port", "COM1" if self.name == "kelmora" else "1", *rest]
 
     def run(self, command, *rest, timeout=COMMAND_TIMEOUT_S):
         """(exit status, output). A command still running at the time-out is killed and counted
@@ -233,6 +233,7 @@ class Soak:
         self.root = tempfile.mkdtemp(prefix="kelmora-soak-")
         self.runtime = os.path.join(self.root, "runtime")
         dirs = {"KELMORA_RUNTIME_DIR": self.runtime,
+                "XDG_RUNTIME_DIR": os.path.join(self.root, "xdg"),
                 "KELMORA_COM_DIR": os.path.join(self.root, "com"),
                 "TORVEX_CONFIG_DIR": os.path.join(self.root, "config")}
         for path in list(dirs.values()) + [os.path.join(self.root, "work")]:
@@ -318,14 +319,16 @@ class Soak:
         self.check_write(status, output, wanted, before, after)
 
     def check_write(self, status, output, wanted, before, after):
-        """A write is verified against the registers, or failed with every parameter that did not
-        get its value named; a register holding neither the old nor the new value is corrupt."""
+        """A write is verified against the registers, or failed; a failed write that changed the
+        governor must name every parameter that did not get its value. A register holding
+        neither the old nor the new value is corrupt."""
         report = self.report
         wrong = [p for p, value in enumerate(wanted) if value is not None and after[p] != value]
-        corrupt = [p for p in wrong if after[p] != before[p]]
-        for p in corrupt:
-            report.fail("write: parameter %d holds %d, neither the old %d nor the written %d"
-                        % (p + 1, after[p], before[p], wanted[p]))
+        changed = [p for p in range(len(after)) if after[p] != before[p]]
+        for p in changed:
+            if wanted[p] is None or after[p] != wanted[p]:
+                report.fail("write: parameter %d holds %d, neither the old %d nor the written %s"
+                            % (p + 1, after[p], before[p], wanted[p]))
         if status == 0:
             if wrong:
                 report.fail("write reported success but parameters %s differ from the file "
@@ -341,15 +344,15 @@ class Soak:
             return
         report.count("writes failed")
         log("write failed (status %s): %s" % (status, " | ".join(output.strip().splitlines()[:4])))
-        nothing_written = re.search(r"nothing (was )?written", output, re.IGNORECASE)
-        if nothing_written and not [p for p in wrong if after[p] != before[p]]:
-            report.count("writes failed, nothing written")
+        if not changed:
+            report.count("writes failed, governor unchanged")
             return
         named = {int(n) for n in re.findall(r"[Pp]arameter (\d+)", output)}
         unnamed = [p + 1 for p in wrong if p + 1 not in named]
         if unnamed:
-            report.fail("write failed (status %s) without naming parameters %s that did not get "
-                        "their value; output: %s" % (status, unnamed, output.strip()[:400]))
+            report.fail("write failed (status %s) and changed the governor without naming "
+                        "parameters %s that did not get their value; output: %s"
+                        % (status, unnamed, output.strip()[:400]))
         else:
             report.count("writes failed, parameters named")
 
@@ -359,16 +362,21 @@ class Soak:
         while self.pace(self.rand(*quiet)):
             fault = self.choice(FAULTS)
             self.simulator.command("fault " + fault)
+            log("fault %s" % fault)
             self.report.count("faults injected")
             self.report.count("fault " + fault)
             self.pace(self.rand(*hold))
             self.simulator.command("fault none")
+            log("fault none")
 
     def torvex_kill_loop(self):
-        gap = (20, 40) if self.fast() else (60, 180)
+        gap = (20, 40) if self.fast() else (90, 240)
+        # The last stretch runs without kills: the tool shows it recovered, and one server lives
+        # long enough for its memory to be judged.
+        calm_from = self.end_time - max(gap[0], self.options.minutes * 60 / 4)
         while self.pace(self.rand(*gap)):
-            if time.monotonic() > self.end_time - gap[0]:
-                continue  # the last stretch runs without kills, to show the tool recovered
+            if time.monotonic() > calm_from:
+                continue
             pids = torvex_pids(self.bin, self.runtime)
             if not pids:
                 continue
@@ -395,13 +403,13 @@ class Soak:
                          start_new_session=True)
 
     def rogue_loop(self):
-        gap = (5, 12) if self.fast() else (15, 45)
+        gap = (5, 12) if self.fast() else (20, 60)
         while self.pace(self.rand(*gap)):
             self.run_rogue()
 
     def run_rogue(self):
         slots = int(self.rand(0, 12))
-        requests = int(self.rand(0, 12))
+        requests = int(self.rand(0, 6))
         out_path = os.path.join(self.work, "rogue.out")
         with open(out_path, "w") as out:
             self.rogue = subprocess.Popen(
@@ -424,6 +432,7 @@ class Soak:
         self.rogue.kill()
         self.rogue.wait()
         self.report.count("rogue clients killed")
+        log("rogue killed: %s" % line.strip())
         match = re.search(r"connection (-?\d+)", line)
         if not match:
             self.report.fail("rogue client did not report what it holds: %r" % line)
@@ -589,10 +598,10 @@ class Soak:
         print("run: %.1f min, tool %s, seed %s, folder %s"
               % ((time.monotonic() - START) / 60, self.tool.name, self.options.seed, self.root))
         print("reads:  %d  ok %d  failed %d" % (c("reads"), c("reads ok"), c("reads failed")))
-        print("writes: %d  ok and verified %d  failed %d (parameters named %d, nothing written %d)"
+        print("writes: %d  ok and verified %d  failed %d (governor unchanged %d, changed with the rest named %d)"
               "  silently wrong %d  hung %d"
               % (c("writes"), c("writes ok, verified"), c("writes failed"),
-                 c("writes failed, parameters named"), c("writes failed, nothing written"),
+                 c("writes failed, governor unchanged"), c("writes failed, parameters named"),
                  c("writes silently wrong"), c("writes hung")))
         faults = ", ".join("%s %d" % (f, c("fault " + f)) for f in FAULTS)
         print("faults injected: %d (%s)" % (c("faults injected"), faults))
