@@ -47,7 +47,16 @@ bool TorvexLink::launchServer() {
   const QFileInfo file(program);
   if (!file.isFile() || !file.isExecutable()) return false;
   lastLaunch_.start();
-  return QProcess::startDetached(program, {QStringLiteral("--hidden")}, file.absolutePath());
+  QProcess server;
+  server.setProgram(program);
+  server.setArguments({QStringLiteral("--hidden")});
+  server.setWorkingDirectory(file.absolutePath());
+  // The server outlives its client: it must hold none of the client's terminal or pipes, or a
+  // script reading the client's output through a pipe would wait until the server ends.
+  server.setStandardInputFile(QProcess::nullDevice());
+  server.setStandardOutputFile(QProcess::nullDevice());
+  server.setStandardErrorFile(QProcess::nullDevice());
+  return server.startDetached();
 }
 
 // Runs the event loop until the started server's window is in the region or the wait is over.

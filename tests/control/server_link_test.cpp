@@ -10,6 +10,8 @@
 #include "control/server_serial.h"
 #include "control/torvex_link.h"
 #include "link_test_env.h"
+#include "platform/window_path.h"
+#include "server/protocol/shared_region.h"
 
 namespace {
 
@@ -167,6 +169,22 @@ TEST_F(ServerLinkTest, ConnectStartsTheServerBesideTheProgram) {
   ostrel.setPort(1);
   ASSERT_EQ(read(40901, 5), Event::ReadDone);
   EXPECT_EQ(dataOf(5), ParseValues(env.simCommand("get 40901 5")));
+}
+
+// A started server holds none of the client's standard streams: `kelmora identify | grep ...`
+// must end when kelmora does, with the server still running.
+TEST_F(ServerLinkTest, StartedServerHoldsNoneOfTheClientsStandardStreams) {
+  ostrel.Connect(false);
+  ASSERT_TRUE(LinkTestEnv::serverRunning());
+  const auto region = torvex::protocol::SharedRegion::open();
+  ASSERT_TRUE(region);
+  const pid_t server = platform::window_path::ownerPid(region->serverWindow());
+  const std::string fds = "/proc/" + std::to_string(server) + "/fd/";
+  for (const char* stream : {"0", "1", "2"}) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(fds + stream, error).string(), "/dev/null") << stream;
+    EXPECT_FALSE(error) << error.message();
+  }
 }
 
 TEST_F(ServerLinkTest, ConnectWithoutAServerToStartRaisesCommError) {
