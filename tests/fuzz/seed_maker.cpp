@@ -246,7 +246,7 @@ void settingsFiles() {
 
 void commPortFiles(const fs::path& scratch) {
   const QString folder = QString::fromStdString(scratch.string());
-  for (int16_t port : {1, 4}) {
+  for (const int16_t port : {int16_t{1}, int16_t{4}}) {
     QString error;
     if (!WriteCommPortFile(folder, port, error)) std::exit(1);
     put("comm_port", "port" + std::to_string(port), fileBytes(scratch / kCommPortFileName));
