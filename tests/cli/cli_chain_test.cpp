@@ -1,6 +1,7 @@
 // The kelmora program's commands through the whole chain: the program without a display, the torvex
 // it starts, brennix, a pseudo-terminal and the governor simulator on COM1, in private folders.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -120,6 +121,22 @@ TEST_F(CliChain, NoGovernorAnsweringFailsEveryCommandAndSavesNothing) {
     EXPECT_TRUE(Contains(run.err, "COM1")) << Describe(run);
   }
   EXPECT_FALSE(std::filesystem::exists(path("none.txt")));
+}
+
+TEST_F(CliChain, AGovernorTheDatabaseDoesNotKnowIsShownButNotRead) {
+  startSim("current");
+  simCommand("set 40902 24");  // a software number the configuration database has no record for
+  const KelmoraRun identify = kelmora({"identify"});
+  EXPECT_EQ(identify.status, 1) << Describe(identify);
+  EXPECT_TRUE(Contains(identify.out, "Software: 24\n")) << Describe(identify);
+  EXPECT_TRUE(Contains(identify.err,
+                       "Configuration Data for TLV-840001224 Not Found. Kelmora Database Update Required.\n"))
+      << Describe(identify);
+  EXPECT_TRUE(Contains(identify.err, "was identified, but its parameters were not read")) << Describe(identify);
+
+  const KelmoraRun read = kelmora({"read", "unknown.txt"});
+  EXPECT_EQ(read.status, 1) << Describe(read);
+  EXPECT_FALSE(std::filesystem::exists(path("unknown.txt")));
 }
 
 // --- read and write ------------------------------------------------------------------------
@@ -259,6 +276,22 @@ TEST_F(CliChain, MonitorKeepsTheIntervalBetweenRows) {
   // Polls come every 300 ms; at most one row per second is kept (plus the first).
   EXPECT_GE(rows, 1u);
   EXPECT_LE(rows, 4u);
+}
+
+TEST_F(CliChain, MonitorStoppedBySigtermEndsWellWithWholeRows) {
+  startSim("current");
+  const int pid = clitest::StartKelmora({"monitor", "--seconds", "600", "long.csv"}, env.root());
+  ASSERT_GT(pid, 0);
+  const bool rowsCame = linktest::waitUntil(
+      [&] { return Split(ReadWholeFile(path("long.csv")), '\n').size() >= 4; }, clitest::kRunTimeoutMs);
+  ::kill(pid, SIGTERM);
+  const KelmoraRun run = clitest::WaitKelmora(pid, env.root());
+  ASSERT_TRUE(rowsCame) << Describe(run);
+  EXPECT_EQ(run.status, 0) << Describe(run);
+  const std::string csv = ReadWholeFile(path("long.csv"));
+  ASSERT_FALSE(csv.empty());
+  EXPECT_EQ(csv.back(), '\n');
+  for (const std::string& line : Split(csv, '\n')) EXPECT_EQ(Split(line, ',').size(), 18u) << line;
 }
 
 // --- the command line itself ---------------------------------------------------------------

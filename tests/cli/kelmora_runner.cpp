@@ -19,11 +19,18 @@ void RedirectTo(const std::string& path, int fd) {
   if (file >= 0) ::dup2(file, fd);
 }
 
+std::string OutPath(const std::string& folder) { return folder + "/kelmora.out"; }
+std::string ErrPath(const std::string& folder) { return folder + "/kelmora.err"; }
+
 }  // namespace
 
 KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& folder, int timeoutMs) {
-  const std::string outPath = folder + "/kelmora.out";
-  const std::string errPath = folder + "/kelmora.err";
+  return WaitKelmora(StartKelmora(args, folder), folder, timeoutMs);
+}
+
+int StartKelmora(const std::vector<std::string>& args, const std::string& folder) {
+  const std::string outPath = OutPath(folder);
+  const std::string errPath = ErrPath(folder);
   std::vector<std::string> argv{KELMORA_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -44,8 +51,12 @@ KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& f
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+KelmoraRun WaitKelmora(int pid, const std::string& folder, int timeoutMs) {
   KelmoraRun run;
-  if (pid < 0) return run;
+  if (pid <= 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
   pid_t ended = 0;
@@ -58,8 +69,8 @@ KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& f
   } else if (ended == pid && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
-  run.out = ReadWholeFile(outPath);
-  run.err = ReadWholeFile(errPath);
+  run.out = ReadWholeFile(OutPath(folder));
+  run.err = ReadWholeFile(ErrPath(folder));
   return run;
 }
 

@@ -19,6 +19,11 @@ inline constexpr int kRunTimeoutMs = 180000;
 KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& folder,
                       int timeoutMs = kRunTimeoutMs);
 
+// The same in two steps, for a run that is stopped by a signal: the process id (-1 on failure),
+// then its result.
+int StartKelmora(const std::vector<std::string>& args, const std::string& folder);
+KelmoraRun WaitKelmora(int pid, const std::string& folder, int timeoutMs = kRunTimeoutMs);
+
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 

@@ -39,9 +39,13 @@ void ReportReadOutcome(const HeadlessSession& session, const CliOptions& options
                    .arg(LinkStatusNote(f)));
       return;
     case ReadOutcome::Failed:
-      Complain(QStringLiteral("the governor on COM%1 could not be identified and read%2")
-                   .arg(f.selectedPort)
-                   .arg(LinkStatusNote(f)));
+      if (f.txtrd_model_num.isEmpty()) {
+        Complain(QStringLiteral("no governor identified on COM%1%2").arg(f.selectedPort).arg(LinkStatusNote(f)));
+      } else {
+        Complain(QStringLiteral("TLV-%1 on COM%2 was identified, but its parameters were not read")
+                     .arg(f.txtrd_model_num)
+                     .arg(f.selectedPort));
+      }
       return;
     case ReadOutcome::Incomplete:
       Complain(QStringLiteral("Read All did not complete: %1 block reads went unanswered%2")
