@@ -3,7 +3,8 @@
 #   scripts/package.sh BUILD_DIR           configure for /usr, build, and write BUILD_DIR/package/*.deb
 #   scripts/package.sh BUILD_DIR --check   and then prove it: install it with apt-get, serve a
 #                                          simulated governor from the installed programs, read it
-#                                          with the installed tools, and purge the package again
+#                                          with brennix-poll and with kelmora (identify, read: the
+#                                          installed torvex and data files), and purge the package
 # The check needs root (or sudo) and must not find the package installed already.
 set -euo pipefail
 
@@ -56,9 +57,13 @@ export HOME="$WORK/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 export KELMORA_RUNTIME_DIR="$WORK/runtime"
 export KELMORA_COM_DIR="$WORK/com"
-unset TORVEX_CONFIG_DIR XDG_RUNTIME_DIR
-mkdir -p "$HOME" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
-chmod 700 "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
+export XDG_RUNTIME_DIR="$WORK/xdg-runtime"
+export QT_QPA_PLATFORM=offscreen  # torvex is a window program; the check needs no display
+unset TORVEX_CONFIG_DIR
+mkdir -p "$HOME" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$XDG_RUNTIME_DIR"
+# No step of the check may hang: each program gets this many seconds.
+STEP_SECONDS=120
 
 INSTALLED=0
 SIMULATOR_PID=""
@@ -90,7 +95,7 @@ stop_server() {
 
 stop_simulator() {
   [ -n "$SIMULATOR_PID" ] || return 0
-  exec {SIM_IN}>&- 2>/dev/null || true
+  exec {SIM_IN}>&-
   for _ in $(seq 50); do
     kill -0 "$SIMULATOR_PID" 2>/dev/null || break
     sleep 0.1
@@ -141,18 +146,35 @@ fi
 log "serving: ${ready#ready }"
 
 log "brennix-poll reads the identification block"
-# Model 8400, hardware 12, software 23 (the "current" governor) answer at 40901 and on.
-poll_output=$(/usr/bin/brennix-poll --port 1 --framing rtu --read 40901 3)
+# The "current" governor (model 8400, hardware 12, software 23) has its model number at 40901.
+poll_output=$(timeout "$STEP_SECONDS" /usr/bin/brennix-poll --port 1 --framing rtu --read 40901 3)
 echo "$poll_output" >&2
 grep -qx "40901 8400" <<<"$poll_output" || fail "brennix-poll did not read the governor's model"
+
+# kelmora starts /usr/bin/torvex, which opens COM1; the identification and the read need the
+# configuration database from /usr/share/kelmora.
+log "kelmora identify"
+identity=$(cd "$WORK" && timeout "$STEP_SECONDS" /usr/bin/kelmora identify --port COM1) ||
+  fail "kelmora identify failed"
+echo "$identity" >&2
+grep -qx "Key: 840001223" <<<"$identity" || fail "kelmora identify did not name the governor 840001223"
+[ -n "$(check_server_pid)" ] || fail "kelmora did not start /usr/bin/torvex"
+
+log "kelmora read"
+(cd "$WORK" && timeout "$STEP_SECONDS" /usr/bin/kelmora read --port COM1 "$WORK/setup.txt") ||
+  fail "kelmora read failed"
+mapfile -t lines < <(tr -d '\r' <"$WORK/setup.txt")
+printf '%s\n' "${lines[@]:0:6}" >&2
+[ "${lines[*]:0:3}" = "8400 12 23" ] || fail "the setup data file does not name governor 8400-12 version 23"
+[ "${#lines[@]}" -eq $((6 + lines[4])) ] || fail "the setup data file does not hold ${lines[4]} parameter values"
+log "${#lines[@]} lines: six identification lines and ${lines[4]} parameter values"
 
 stop_server
 stop_simulator
 
 [ -z "$(check_server_pid)" ] || fail "torvex is still running"
-if [ -e /usr/bin/torvex1.cfg ]; then
-  fail "torvex wrote its settings into /usr/bin"
-fi
+[ ! -e /usr/bin/torvex1.cfg ] || fail "torvex wrote its settings into /usr/bin"
+[ -f "$XDG_CONFIG_HOME/kelmora/torvex1.cfg" ] || fail "torvex kept no settings in $XDG_CONFIG_HOME/kelmora"
 
 log "purging the package"
 $SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null
