@@ -13,6 +13,19 @@ using Started = FakeOstrel::Started;
 
 class WriteAll : public ExchangeTest {
  protected:
+  WriteAll() {
+    QObject::connect(&f, &Form1Model::writeAllEnded, &f, [this] { ++endsSignalled; });
+  }
+
+  // The Write All pressed last has ended this way, and said so once.
+  void ExpectEnded(WriteAllEnd end) {
+    EXPECT_EQ(f.exchange.writeAll.end, end);
+    EXPECT_EQ(endsSignalled, 1);
+    endsSignalled = 0;
+  }
+
+  int endsSignalled = 0;
+
   void ReadCurrentGovernor() {
     governor.identify(8400, 23, 17, 40, 12);
     governor.fillParameters(40);
@@ -80,6 +93,7 @@ TEST_F(WriteAll, ChecksTheGovernorThenWritesEveryPresentParameterInOrder) {
   EXPECT_EQ(governor.get(40040), -7);
   EXPECT_EQ(governor.get(40017), 116);  // not present: untouched
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::Written);
   EXPECT_FALSE(f.autoReadOn);  // monitoring stays off
   QCoreApplication::processEvents();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
@@ -101,6 +115,7 @@ TEST_F(WriteAll, LegacyOffsetGovernorGetsItsOffsetBack) {
   EXPECT_EQ(governor.get(40003), 1280);
   EXPECT_EQ(writes.size(), 14u);
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::Written);
 }
 
 // Another governor connected between Read All and Write All: nothing is written, the message is
@@ -155,6 +170,7 @@ TEST_F(WriteAll, DifferentGovernorAbortsAndReadsAllInstead) {
     EXPECT_EQ(f.txtrd_model_num, swap.modelAfter);
     EXPECT_NE(f.exchange.readAll.phase, ReadAllPhase::Identifying);
     ExpectUnlocked();
+    ExpectEnded(WriteAllEnd::DifferentGovernor);
   }
 }
 
@@ -185,6 +201,9 @@ TEST_F(WriteAll, EveryParameterThatDidNotReachTheGovernorIsNamed) {
   EXPECT_EQ(governor.get(40011), 110);
   EXPECT_EQ(f.barWriteAll.value, 0);
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::WritesFailed);
+  // The failures stay readable until the next Write All.
+  EXPECT_EQ(f.exchange.writeAll.failed.size(), 5u);
 }
 
 TEST_F(WriteAll, GovernorLostWhileWritingEndsWithEveryRemainingParameterNamed) {
@@ -199,6 +218,7 @@ TEST_F(WriteAll, GovernorLostWhileWritingEndsWithEveryRemainingParameterNamed) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0].count("Slave Device Timeout 263"), 28);
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::WritesFailed);
 }
 
 TEST_F(WriteAll, LateConfirmationOfAWriteGivenUpStillCounts) {
@@ -217,6 +237,7 @@ TEST_F(WriteAll, LateConfirmationOfAWriteGivenUpStillCounts) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::Written);
 }
 
 TEST_F(WriteAll, NothingToWriteSaysSoAndUnlocks) {
@@ -229,6 +250,7 @@ TEST_F(WriteAll, NothingToWriteSaysSoAndUnlocks) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("no parameter to write"));
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::NothingToWrite);
 }
 
 TEST_F(WriteAll, UnansweredCheckWritesNothingAndUnlocks) {
@@ -240,6 +262,7 @@ TEST_F(WriteAll, UnansweredCheckWritesNothingAndUnlocks) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("nothing was written"));
   ExpectUnlocked();
+  ExpectEnded(WriteAllEnd::CheckUnanswered);
 
   reply = Reply::Answer;  // the governor is back
   messages.clear();
@@ -248,6 +271,7 @@ TEST_F(WriteAll, UnansweredCheckWritesNothingAndUnlocks) {
   serveUntilIdle();
   EXPECT_EQ(governor.get(40003), 3333);
   EXPECT_TRUE(messages.isEmpty());
+  ExpectEnded(WriteAllEnd::Written);
 }
 
 }  // namespace

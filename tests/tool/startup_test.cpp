@@ -130,6 +130,34 @@ TEST_F(StartUp, AppliesTheLinkSettingsConnectsAndQueuesIdentification) {
   EXPECT_EQ(f.Timer1.interval(), 300);
 }
 
+// A port chosen for one run (the command line's --port): applied like any other, the remembered
+// one left as it is, or not created at all.
+TEST_F(StartUp, APortForThisRunIsAppliedButNotRemembered) {
+  struct Case {
+    const char* fileBefore;  // nullptr: no file
+    int16_t port;
+  };
+  for (const Case c : {Case{"2\r\n", 1}, Case{nullptr, 3}, Case{"1\r\n", 9}}) {
+    SCOPED_TRACE(c.port);
+    QFile::remove(CommPortFilePath(dir.path()));
+    if (c.fileBefore) WriteFile(CommPortFilePath(dir.path()), c.fileBefore);
+    Form1Model model;
+    Wire(model);
+    model.portForThisRun = c.port;
+    Form_Load(model);
+    EXPECT_EQ(model.selectedPort, c.port);
+    EXPECT_EQ(serial.Port, c.port);
+    EXPECT_EQ(serial.BaudCode, 5);
+    EXPECT_EQ(link.port(), c.port);
+    EXPECT_EQ(QFile::exists(CommPortFilePath(dir.path())), c.fileBefore != nullptr);
+    if (c.fileBefore) {
+      EXPECT_EQ(ReadFile(CommPortFilePath(dir.path())), c.fileBefore);
+    }
+    EXPECT_TRUE(model.Timer1.isActive());
+    EXPECT_TRUE(messages.isEmpty());
+  }
+}
+
 TEST_F(StartUp, SetsTheFormsStartState) {
   f.configMissing = f.configLoaded = f.writeVerifyPending = true;
   f.ErrorCountdown = f.OkCountdown = 0;
