@@ -14,6 +14,8 @@
 namespace sim {
 namespace {
 
+constexpr char kPseudoTerminalFolder[] = "/dev/pts/";
+
 std::string readLink(const std::string& path) {
   char target[4096];
   const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
@@ -45,13 +47,18 @@ std::unique_ptr<ComPortLink> ComPortLink::publish(int port, const std::string& d
     ::close(lockFd);
     return nullptr;
   }
-  // A link left behind by a simulator that died is replaced; anything else is not ours.
+  // A link left behind by a simulator that died (to a pseudo-terminal) is replaced; anything else
+  // is not ours: a link to a real port is the user's setting of that COM port.
   const std::string linkPath = dir + "/" + name;
   struct stat st {};
-  if (lstat(linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    error = linkPath + " exists and is not a symlink";
-    ::close(lockFd);
-    return nullptr;
+  if (lstat(linkPath.c_str(), &st) == 0) {
+    const std::string target = S_ISLNK(st.st_mode) ? readLink(linkPath) : std::string();
+    if (target.rfind(kPseudoTerminalFolder, 0) != 0) {
+      error = S_ISLNK(st.st_mode) ? linkPath + " is set up for " + target + "; choose another port"
+                                  : linkPath + " exists and is not a symlink";
+      ::close(lockFd);
+      return nullptr;
+    }
   }
   const std::string tempPath = linkPath + ".new";
   ::unlink(tempPath.c_str());

@@ -10,7 +10,8 @@ namespace sim {
 class ComPortLink {
  public:
   // Null with `error` set when the port is taken by another simulator, COM<n> exists as
-  // something other than a symlink, or the folder cannot be written.
+  // something other than a symlink to a pseudo-terminal (a link to a real port is the user's),
+  // or the folder cannot be written.
   static std::unique_ptr<ComPortLink> publish(int port, const std::string& device,
                                               std::string& error);
   ~ComPortLink();

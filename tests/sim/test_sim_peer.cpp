@@ -117,6 +117,20 @@ TEST_F(SimPeer, RefusesBadOptionsAndASecondSimulatorOnTheSamePort) {
   EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400});
 }
 
+// A COM entry to a real port is the user's setting and stays; one to a pseudo-terminal was left
+// by a simulator that died and is taken over.
+TEST_F(SimPeer, KeepsTheUsersPortLinkAndReplacesAStaleOne) {
+  std::filesystem::create_directories(dirs_.comDir());
+  std::filesystem::create_symlink("/dev/ttyUSB0", comPath("COM2"));
+  std::string error;
+  EXPECT_FALSE(SimProcess::start({"--port", "2"}, error));
+  EXPECT_EQ(std::filesystem::read_symlink(comPath("COM2")).string(), "/dev/ttyUSB0");
+
+  std::filesystem::create_symlink("/dev/pts/99999", comPath("COM3"));
+  startSim({"--port", "3"});
+  EXPECT_EQ(std::filesystem::read_symlink(comPath("COM3")).string(), sim_->device());
+}
+
 struct ModelCase {
   const char* model;
   int firstRegister;
