@@ -110,18 +110,33 @@ TEST_F(CliChain, PortOptionIsForThisRunOnlyAndTheRememberedPortIsUsedWithoutIt) 
   EXPECT_EQ(ReadWholeFile(path("CommPort.txt")), "2\r\n");
 }
 
-TEST_F(CliChain, NoGovernorAnsweringFailsEveryCommandAndSavesNothing) {
+// A governor that does not answer, or answers nothing usable: every command fails with 1, names
+// the port, saves nothing and writes nothing.
+class FaultyLinkChain : public CliChain, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FaultyLinkChain, FailsEveryCommandAndChangesNothing) {
   startSim("current");
-  simCommand("fault silent");
+  ASSERT_EQ(kelmora({"read", "good.txt"}).status, 0);
+  const std::vector<int16_t> before = simRegisters(40001, 40);
+  simCommand(std::string("fault ") + GetParam());
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"identify", "--timeout", "20"}, {"read", "--timeout", "20", "none.txt"},
-        {"monitor", "--timeout", "20", "--count", "1", "none.csv"}}) {
+        {"write", "--timeout", "20", "good.txt"}, {"monitor", "--timeout", "20", "--count", "1", "none.csv"}}) {
     const KelmoraRun run = kelmora(args);
     EXPECT_EQ(run.status, 1) << args[0] << "\n" << Describe(run);
     EXPECT_TRUE(Contains(run.err, "COM1")) << Describe(run);
   }
   EXPECT_FALSE(std::filesystem::exists(path("none.txt")));
+  simCommand("fault none");
+  EXPECT_EQ(simRegisters(40001, 40), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultyLinkChain, testing::Values("silent", "exception 3", "badcrc", "wrongslave"),
+                         [](const testing::TestParamInfo<const char*>& test) {
+                           std::string name = test.param;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
 
 TEST_F(CliChain, AGovernorTheDatabaseDoesNotKnowIsShownButNotRead) {
   startSim("current");
