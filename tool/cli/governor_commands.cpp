@@ -42,6 +42,15 @@ int WriteAllStatus(WriteAllEnd end, const CliOptions& options) {
   }
 }
 
+// "Parameter 4 Gain" from the table's name cell ("4 Gain"), or the number alone without a name.
+QString ParameterLabel(const VerifyMismatch& m) {
+  const QString number = QString::number(m.param + 1);
+  const QString name = m.name.trimmed();
+  if (name.isEmpty()) return QStringLiteral("Parameter ") + number;
+  if (name.startsWith(number + QLatin1Char(' '))) return QStringLiteral("Parameter ") + name;
+  return QStringLiteral("Parameter %1 (%2)").arg(number, name);
+}
+
 int VerifyWritten(HeadlessSession& session, const CliOptions& options, const QStringList& written) {
   const ReadOutcome outcome = session.readAll(options.timeoutMs);
   if (outcome != ReadOutcome::Read) {
@@ -53,8 +62,8 @@ int VerifyWritten(HeadlessSession& session, const CliOptions& options, const QSt
   if (mismatches.empty()) return kExitOk;
   Complain(QStringLiteral("these parameters do not hold the values written:"));
   for (const VerifyMismatch& m : mismatches) {
-    std::fprintf(stderr, "Parameter %d (%s): written %s, the governor holds %s\n", m.param + 1,
-                 qPrintable(m.name.trimmed()), qPrintable(m.written), qPrintable(m.readBack));
+    std::fprintf(stderr, "%s: written %s, the governor holds %s\n", qPrintable(ParameterLabel(m)),
+                 qPrintable(m.written), qPrintable(m.readBack));
   }
   return kExitFailed;
 }
