@@ -33,9 +33,6 @@ struct VerifyMismatch {
 
 class HeadlessSession {
  public:
-  // Anything that involves starting torvex on a loaded machine.
-  static constexpr int kDefaultTimeoutMs = 30000;
-
   HeadlessSession();
   HeadlessSession(const HeadlessSession&) = delete;
   HeadlessSession& operator=(const HeadlessSession&) = delete;
