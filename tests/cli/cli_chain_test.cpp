@@ -76,6 +76,8 @@ TEST_P(IdentifyChain, PrintsTheIdentificationAsTheWindowShowsIt) {
   startSim(c.simModel);
   const KelmoraRun run = kelmora({"identify"});
   ASSERT_EQ(run.status, 0) << Describe(run);
+  // Its output ends with it: the torvex it started holds no end of the pipe.
+  EXPECT_TRUE(run.outputEnded);
   for (const char* line : c.lines) EXPECT_TRUE(Contains(run.out, std::string(line) + "\n")) << line << "\n" << run.out;
   // A successful run leaves the user's remembered port alone (it writes no CommPort.txt).
   EXPECT_FALSE(std::filesystem::exists(path("CommPort.txt")));
@@ -295,12 +297,12 @@ TEST_F(CliChain, MonitorKeepsTheIntervalBetweenRows) {
 
 TEST_F(CliChain, MonitorStoppedBySigtermEndsWellWithWholeRows) {
   startSim("current");
-  const int pid = clitest::StartKelmora({"monitor", "--seconds", "600", "long.csv"}, env.root());
-  ASSERT_GT(pid, 0);
+  const clitest::StartedKelmora started = clitest::StartKelmora({"monitor", "--seconds", "600", "long.csv"}, env.root());
+  ASSERT_GT(started.pid, 0);
   const bool rowsCame = linktest::waitUntil(
       [&] { return Split(ReadWholeFile(path("long.csv")), '\n').size() >= 4; }, clitest::kRunTimeoutMs);
-  ::kill(pid, SIGTERM);
-  const KelmoraRun run = clitest::WaitKelmora(pid, env.root());
+  ::kill(started.pid, SIGTERM);
+  const KelmoraRun run = clitest::WaitKelmora(started, env.root());
   ASSERT_TRUE(rowsCame) << Describe(run);
   EXPECT_EQ(run.status, 0) << Describe(run);
   const std::string csv = ReadWholeFile(path("long.csv"));

@@ -1,6 +1,7 @@
 #include "kelmora_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +15,28 @@ namespace clitest {
 
 namespace {
 
-void RedirectTo(const std::string& path, int fd) {
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (file >= 0) ::dup2(file, fd);
+using Clock = std::chrono::steady_clock;
+
+std::string ErrPath(const std::string& folder) { return folder + "/kelmora.err"; }
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
-std::string OutPath(const std::string& folder) { return folder + "/kelmora.out"; }
-std::string ErrPath(const std::string& folder) { return folder + "/kelmora.err"; }
+// Reads `fd` until its end or the deadline; true at its end.
+bool ReadToEnd(int fd, std::string& bytes, Clock::time_point deadline) {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, MillisecondsUntil(deadline));
+    if (polled == 0) return false;
+    if (polled < 0) continue;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
 
 }  // namespace
 
@@ -28,8 +44,7 @@ KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& f
   return WaitKelmora(StartKelmora(args, folder), folder, timeoutMs);
 }
 
-int StartKelmora(const std::vector<std::string>& args, const std::string& folder) {
-  const std::string outPath = OutPath(folder);
+StartedKelmora StartKelmora(const std::vector<std::string>& args, const std::string& folder) {
   const std::string errPath = ErrPath(folder);
   std::vector<std::string> argv{KELMORA_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -37,12 +52,15 @@ int StartKelmora(const std::vector<std::string>& args, const std::string& folder
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
 
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    RedirectTo(outPath, STDOUT_FILENO);
-    RedirectTo(errPath, STDERR_FILENO);
-    const int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(out[1], STDOUT_FILENO);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err >= 0) ::dup2(err, STDERR_FILENO);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
     // No display of any kind: the command line must not need one.
     ::unsetenv("DISPLAY");
@@ -51,25 +69,31 @@ int StartKelmora(const std::vector<std::string>& args, const std::string& folder
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }
-  return pid;
+  ::close(out[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    return {};
+  }
+  return {pid, out[0]};
 }
 
-KelmoraRun WaitKelmora(int pid, const std::string& folder, int timeoutMs) {
+KelmoraRun WaitKelmora(const StartedKelmora& started, const std::string& folder, int timeoutMs) {
   KelmoraRun run;
-  if (pid <= 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (started.pid <= 0) return run;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  run.outputEnded = ReadToEnd(started.out, run.out, deadline);
+  ::close(started.out);
   int status = 0;
   pid_t ended = 0;
-  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+  while ((ended = ::waitpid(started.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (ended == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  } else if (ended == pid && WIFEXITED(status)) {
+    ::kill(started.pid, SIGKILL);
+    ::waitpid(started.pid, &status, 0);
+  } else if (ended == started.pid && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
-  run.out = ReadWholeFile(OutPath(folder));
   run.err = ReadWholeFile(ErrPath(folder));
   return run;
 }
