@@ -1,11 +1,11 @@
 #include "tool/cli/cli_options.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
 constexpr int16_t kLastPort = 9;
-constexpr int kMillisecondsPerSecond = 1000;
 constexpr int kMaxSeconds = 1000000;  // keeps every millisecond count within an int
 
 struct CommandWord {
@@ -39,7 +39,7 @@ std::optional<int> WholeNumber(const QString& text, int lowest, int highest) {
 // after "=".
 class ArgumentReader {
  public:
-  explicit ArgumentReader(const QStringList& args) : args_(args) {}
+  explicit ArgumentReader(QStringList args) : args_(std::move(args)) {}
 
   bool atEnd() const { return next_ >= args_.size(); }
   QString take() { return args_[next_++]; }
@@ -55,7 +55,7 @@ class ArgumentReader {
   }
 
  private:
-  const QStringList& args_;
+  QStringList args_;
   int next_ = 0;
 };
 

@@ -6,17 +6,20 @@
 #include <QStringList>
 #include <cstdint>
 
+inline constexpr int kMillisecondsPerSecond = 1000;
+
 enum class CliCommand { Help, Identify, Read, Write, Monitor };
 
 struct CliOptions {
   CliCommand command = CliCommand::Help;
-  int16_t port = 0;          // 1..9; 0: the port remembered in "CommPort.txt"
-  int timeoutMs = 30000;     // how long the governor may take to be read (or to answer at all)
-  bool verify = true;        // write: read back and compare after Write All
-  int intervalMs = 0;        // monitor: least time between two rows (0: every poll)
-  int count = 0;             // monitor: rows to write (0: no limit)
-  int seconds = 0;           // monitor: how long to run (0: no limit)
-  QString file;              // read/write: the setup data file; monitor: the CSV file ("-" stdout)
+  int16_t port = 0;  // 1..9; 0: the port remembered in "CommPort.txt"
+  // How long the governor may take to be read (monitor: to answer at all).
+  int timeoutMs = 30 * kMillisecondsPerSecond;
+  bool verify = true;   // write: read back and compare after Write All
+  int intervalMs = 0;   // monitor: least time between two rows (0: every poll)
+  int count = 0;        // monitor: rows to write (0: no limit)
+  int seconds = 0;      // monitor: how long to run (0: no limit)
+  QString file;         // read/write: the setup data file; monitor: the CSV file ("-" stdout)
 };
 
 struct CliParse {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kMillisecondsPerSecond = 1000;
-
 QString LinkStatusNote(const Form1Model& f) {
   const QString status = f.statusBarText.trimmed();
   return status.isEmpty() ? QString() : QStringLiteral(" (link status: %1)").arg(status);

@@ -35,7 +35,7 @@ int WriteAllStatus(WriteAllEnd end, const CliOptions& options) {
       return kExitOk;
     case WriteAllEnd::None:
       Complain(QStringLiteral("Write All did not end within the time allowed (--timeout %1)")
-                   .arg(options.timeoutMs / 1000));
+                   .arg(options.timeoutMs / kMillisecondsPerSecond));
       return kExitFailed;
     default:
       return kExitFailed;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMillisecondsPerSecond = 1000;
-
 volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
