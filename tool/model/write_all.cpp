@@ -50,6 +50,7 @@ QString FailureReport(const std::vector<FailedWrite>& failed) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// Records how the Write All ended and tells whoever waits for it.
 void EndWriteAll(Form1Model& f, WriteAllEnd end) {
   f.exchange.writeAll.end = end;
   emit f.writeAllEnded();
