@@ -338,6 +338,7 @@ class Soak:
                 report.count("writes silently wrong")
             else:
                 report.count("writes ok, verified")
+                log("write verified against the governor")
             return
         if status is None:
             report.count("writes hung")
@@ -357,7 +358,8 @@ class Soak:
             report.count("writes failed, parameters named")
 
     def fault_loop(self):
-        quiet = (8, 20) if self.fast() else (10, 30)
+        # A Write All with its reads takes 20 to 40 s: quiet spells must often be longer.
+        quiet = (8, 20) if self.fast() else (30, 90)
         hold = (1, 3) if self.fast() else (2, 8)
         while self.pace(self.rand(*quiet)):
             fault = self.choice(FAULTS)
