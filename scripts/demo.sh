@@ -18,39 +18,16 @@ PORT=1
 export KELMORA_RUNTIME_DIR="$DEMO_DIR/runtime"
 export KELMORA_COM_DIR="$DEMO_DIR/com"
 export TORVEX_CONFIG_DIR="$DEMO_DIR/config"
-
-# The torvex server of this demo's runtime folder, if one runs: its process id.
-demo_server_pid() {
-  local torvex proc
-  torvex=$(readlink -f "$BIN/torvex")
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink -f "$proc/exe" 2>/dev/null)" = "$torvex" ] || continue
-    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "KELMORA_RUNTIME_DIR=$KELMORA_RUNTIME_DIR"; then
-      echo "${proc#/proc/}"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# Asks the demo's torvex to close (it saves its settings) and waits for it.
-stop_server() {
-  local pid
-  pid=$(demo_server_pid) || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-}
+TORVEX_PROGRAM="$BIN/torvex"
+# shellcheck source=torvex_process.sh
+source "$(dirname "$0")/torvex_process.sh"
 
 # kelmora in a private current directory (its "CommPort.txt"); torvex is stopped after it.
 run_tool() {
   mkdir -p "$DEMO_DIR/work"
   local status=0
   (cd "$DEMO_DIR/work" && exec "$BIN/kelmora" --show-status "$@") || status=$?
-  stop_server
+  stop_torvex
   return "$status"
 }
 
@@ -66,7 +43,7 @@ done
 [ -f "$BIN/KELMORA_CONFIG_ver2.mdb" ] || { echo "demo: the configuration database is missing; build first" >&2; exit 1; }
 mkdir -p "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$TORVEX_CONFIG_DIR"
 chmod 700 "$DEMO_DIR" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR"
-stop_server  # one left over from an interrupted demo
+stop_torvex  # one left over from an interrupted demo
 
 # The simulator runs as a coprocess: its answers come on SIM[0]; closing SIM[1] (the end of its
 # input) stops it.
@@ -76,7 +53,7 @@ SIM_IN=${SIM[1]}
 SIM_OUT=${SIM[0]}
 
 stop_all() {
-  stop_server
+  stop_torvex
   exec {SIM_IN}>&-
   for _ in $(seq 50); do
     kill -0 "$SIMULATOR_PID" 2>/dev/null || break

@@ -64,34 +64,12 @@ mkdir -p "$HOME" "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$KELMORA_RUNTIME_DIR" "$KELMORA_COM_DIR" "$XDG_RUNTIME_DIR"
 # No step of the check may hang: each program gets this many seconds.
 STEP_SECONDS=120
+TORVEX_PROGRAM=/usr/bin/torvex
+# shellcheck source=torvex_process.sh
+source "$ROOT/scripts/torvex_process.sh"
 
 INSTALLED=0
 SIMULATOR_PID=""
-
-# The installed torvex serving this check's runtime folder, if one runs: its process id.
-check_server_pid() {
-  local proc
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = /usr/bin/torvex ] || continue
-    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "KELMORA_RUNTIME_DIR=$KELMORA_RUNTIME_DIR"; then
-      echo "${proc#/proc/}"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# Asks that torvex to close (it writes its settings file as it does) and waits for it.
-stop_server() {
-  local pid
-  pid=$(check_server_pid) || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-}
 
 stop_simulator() {
   [ -n "$SIMULATOR_PID" ] || return 0
@@ -106,7 +84,7 @@ stop_simulator() {
 }
 
 cleanup() {
-  stop_server
+  stop_torvex
   stop_simulator
   if [ "$INSTALLED" = 1 ]; then
     $SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null 2>&1 || true
@@ -158,7 +136,7 @@ identity=$(cd "$WORK" && timeout "$STEP_SECONDS" /usr/bin/kelmora identify --por
   fail "kelmora identify failed"
 echo "$identity" >&2
 grep -qx "Key: 840001223" <<<"$identity" || fail "kelmora identify did not name the governor 840001223"
-[ -n "$(check_server_pid)" ] || fail "kelmora did not start /usr/bin/torvex"
+[ -n "$(torvex_pid)" ] || fail "kelmora did not start /usr/bin/torvex"
 
 log "kelmora read"
 (cd "$WORK" && timeout "$STEP_SECONDS" /usr/bin/kelmora read --port COM1 "$WORK/setup.txt") ||
@@ -169,10 +147,10 @@ printf '%s\n' "${lines[@]:0:6}" >&2
 [ "${#lines[@]}" -eq $((6 + lines[4])) ] || fail "the setup data file does not hold ${lines[4]} parameter values"
 log "${#lines[@]} lines: six identification lines and ${lines[4]} parameter values"
 
-stop_server
+stop_torvex
 stop_simulator
 
-[ -z "$(check_server_pid)" ] || fail "torvex is still running"
+[ -z "$(torvex_pid)" ] || fail "torvex is still running"
 [ ! -e /usr/bin/torvex1.cfg ] || fail "torvex wrote its settings into /usr/bin"
 [ -f "$XDG_CONFIG_HOME/kelmora/torvex1.cfg" ] || fail "torvex kept no settings in $XDG_CONFIG_HOME/kelmora"
 
