@@ -6,19 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/codec.h"
-#include "fuzz_input.h"
+#include "request_input.h"
 
 using namespace brennix::codec;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  const uint16_t framing = in.byte() & 3;
-  ModbusRequest request{};
-  request.slave = in.byte();
-  request.function = in.byte();
-  request.startRegister = in.word();
-  request.count = in.word();
+  const auto [framing, request] = fuzz::readRequest(in);
   const bool lengthKnown = (in.byte() & 1) != 0;
   const auto received = in.rest();
 

@@ -5,20 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/codec.h"
-#include "fuzz_input.h"
+#include "request_input.h"
 #include "tcp/reply_assembler.h"
 
 using namespace brennix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  const uint16_t framing = in.byte() & 3;
-  ModbusRequest request{};
-  request.slave = in.byte();
-  request.function = in.byte();
-  request.startRegister = in.word();
-  request.count = in.word();
+  const auto [framing, request] = fuzz::readRequest(in);
   const size_t piece = in.byte();
 
   ReplyAssembler assembler;
