@@ -68,6 +68,14 @@ int VerifyWritten(HeadlessSession& session, const CliOptions& options, const QSt
   return kExitFailed;
 }
 
+// Starts the session and reads the governor; a governor not read in full is reported.
+bool ReadWholeGovernor(HeadlessSession& session, const CliOptions& options) {
+  const ReadOutcome outcome = StartSession(session, options);
+  if (outcome == ReadOutcome::Read) return true;
+  ReportReadOutcome(session, options, outcome);
+  return false;
+}
+
 }  // namespace
 
 int RunIdentify(const CliOptions& options) {
@@ -83,11 +91,7 @@ int RunIdentify(const CliOptions& options) {
 int RunRead(const CliOptions& options) {
   if (!NameUsable(options.file)) return kExitUsage;
   HeadlessSession session;
-  const ReadOutcome outcome = StartSession(session, options);
-  if (outcome != ReadOutcome::Read) {
-    ReportReadOutcome(session, options, outcome);
-    return kExitFailed;
-  }
+  if (!ReadWholeGovernor(session, options)) return kExitFailed;
   const QString error = SaveSetupFile(session.model(), options.file);
   if (!error.isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -104,11 +108,7 @@ int RunWrite(const CliOptions& options) {
   }
   if (!NameUsable(options.file)) return kExitUsage;
   HeadlessSession session;
-  const ReadOutcome outcome = StartSession(session, options);
-  if (outcome != ReadOutcome::Read) {
-    ReportReadOutcome(session, options, outcome);
-    return kExitFailed;
-  }
+  if (!ReadWholeGovernor(session, options)) return kExitFailed;
   Form1Model& f = session.model();
   const QString error = OpenSetupFile(f, options.file);
   if (!error.isEmpty()) {
