@@ -11,7 +11,7 @@ BUILD_DIR=$(cd "${1:?usage: soak.sh BUILD_DIR [MINUTES] [options]}" && pwd)
 MINUTES=${2:-30}
 shift $(( $# < 2 ? $# : 2 ))
 
-for program in governor-sim torvex soak-tool soak-rogue soak-inspect; do
+for program in governor-sim torvex soak-tool soak-rogue soak-leftovers; do
   [ -x "$BUILD_DIR/bin/$program" ] || { echo "soak: $BUILD_DIR/bin/$program is missing; build first" >&2; exit 1; }
 done
 exec /usr/bin/python3 "$(dirname "$0")/../tests/soak/soak.py" --bin "$BUILD_DIR/bin" --minutes "$MINUTES" "$@"

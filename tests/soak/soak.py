@@ -260,7 +260,7 @@ class Soak:
         return self.options.minutes < 5
 
     def inspect(self):
-        result = subprocess.run([os.path.join(self.bin, "soak-inspect")], capture_output=True,
+        result = subprocess.run([os.path.join(self.bin, "soak-leftovers")], capture_output=True,
                                 text=True, env=self.env, timeout=30)
         return result.returncode, result.stdout
 
@@ -546,7 +546,7 @@ class Soak:
         time.sleep(RECLAIM_WAIT_S)
         status, self.final_inspection = self.inspect()
         if status != 0:
-            report.fail("soak-inspect failed: %s" % self.final_inspection)
+            report.fail("soak-leftovers failed: %s" % self.final_inspection)
         self.judge_inspection(self.final_inspection)
         self.judge_memory()
 

@@ -1,4 +1,4 @@
-// soak-inspect: what the shared region "ModbusOCXMapObj" and the library's connection table
+// soak-leftovers: what the shared region "ModbusOCXMapObj" and the library's connection table
 // "RiruruRapObj" hold right now, one line per item, for the soak run's leak check:
 //   server <window> live|gone|none
 //   slot <n> holder <window> live|gone|unknown notify <window> code <code>
@@ -23,7 +23,7 @@ const char* liveness(platform::WindowHandle window) {
 bool inspectRegion() {
   auto region = torvex::protocol::SharedRegion::open();
   if (!region) {
-    std::fprintf(stderr, "soak-inspect: cannot open the shared message region\n");
+    std::fprintf(stderr, "soak-leftovers: cannot open the shared message region\n");
     return false;
   }
   const platform::WindowHandle server = region->serverWindow();
