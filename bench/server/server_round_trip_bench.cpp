@@ -41,12 +41,7 @@ struct Setup {
   bool ready = viaServer && direct && client && torvex::test::waitForServer(*client);
 
   ~Setup() {
-    if (client && server) {
-      MessageRecord close{};
-      close.header.code = code::kCloseServer;
-      client->send(close);
-      server->waitExit(torvex::test::kStartTimeoutMs);
-    }
+    if (client && server) torvex::test::closeServer(*client, *server);
   }
 };
 

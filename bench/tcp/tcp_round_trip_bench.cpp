@@ -51,12 +51,7 @@ struct Setup {
   }
 
   ~Setup() {
-    if (client && server) {
-      MessageRecord close{};
-      close.header.code = code::kCloseServer;
-      client->send(close);
-      server->waitExit(torvex::test::kStartTimeoutMs);
-    }
+    if (client && server) torvex::test::closeServer(*client, *server);
   }
 };
 

@@ -98,10 +98,7 @@ class EndToEndTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (server && !server->waitExit(0)) {
-      client->send(patterned(0, code::kCloseServer));
-      server->waitExit(test::kStartTimeoutMs);
-    }
+    if (server && !server->waitExit(0)) test::closeServer(*client, *server);
   }
 
   void startServerAndClient() {

@@ -37,6 +37,13 @@ std::unique_ptr<ChildProcess> startServer() {
   return std::make_unique<ChildProcess>(TORVEX_PATH, std::vector<std::string>{"--hidden"});
 }
 
+void closeServer(client::TorvexClient& client, ChildProcess& server) {
+  protocol::MessageRecord close{};
+  close.header.code = protocol::code::kCloseServer;
+  client.send(close);
+  server.waitExit(kStartTimeoutMs);
+}
+
 bool waitForServer(client::TorvexClient& client, platform::WindowHandle previous) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -27,5 +27,7 @@ std::vector<uint16_t> simulatorValues(ChildProcess& simulator, uint32_t register
 std::unique_ptr<ChildProcess> startServer();
 // Waits until a live server window other than `previous` stands in the region.
 bool waitForServer(client::TorvexClient& client, platform::WindowHandle previous = 0);
+// Asks the server to close (it saves its settings as it does) and waits for it to end.
+void closeServer(client::TorvexClient& client, ChildProcess& server);
 
 }  // namespace torvex::test
