@@ -1,7 +1,6 @@
 #include "sim_chart_session.h"
 
 #include "tool/chart/chart_recorder.h"
-#include "tool/link/link_events.h"
 #include "tool/link/startup.h"
 #include "tool/model/request_handlers.h"
 
@@ -11,11 +10,8 @@ SimChartSession::SimChartSession() {
   f_.appDir = dir_.path();
   f_.commPortDir = dir_.path();
   f_.configDatabasePath = QStringLiteral(KELMORA_CONFIG_DATABASE);
-  f_.Ostrel1 = &ostrel_;
-  f_.Serial1 = &serial_;
   link_.serverProgram = QString::fromStdString(linktest::LinkTestEnv::torvexBinary());
-  InstallRequestHandlers(f_);
-  ConnectLinkEvents(f_);
+  AttachLinkControls(f_, ostrel_, serial_);
 }
 
 SimChartSession::~SimChartSession() {

@@ -3,15 +3,11 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "tool/link/link_events.h"
 #include "tool/link/startup.h"
 #include "tool/model/request_handlers.h"
 
 KelmoraApp::KelmoraApp() {
-  model_.Ostrel1 = &ostrel_;
-  model_.Serial1 = &serial_;
-  ConnectLinkEvents(model_);
-  InstallRequestHandlers(model_);
+  AttachLinkControls(model_, ostrel_, serial_);
   QObject::connect(&model_, &Form1Model::exitProgram, QCoreApplication::instance(),
                    &QCoreApplication::quit);
   model_.messageBox = [this](const QString& text) {

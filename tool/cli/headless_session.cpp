@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "tool/link/comm_port_file.h"
-#include "tool/link/link_events.h"
 #include "tool/link/link_requests.h"
 #include "tool/link/startup.h"
 #include "tool/model/monitoring.h"
@@ -33,10 +32,7 @@ QString CellText(const Form1Model& f, int p, ParamColumn column) {
 }  // namespace
 
 HeadlessSession::HeadlessSession() {
-  model_.Ostrel1 = &ostrel_;
-  model_.Serial1 = &serial_;
-  ConnectLinkEvents(model_);
-  InstallRequestHandlers(model_);
+  AttachLinkControls(model_, ostrel_, serial_);
   model_.messageBox = [this](const QString& text) {
     messages_ << text;
     if (onMessage) onMessage(text);

@@ -1,5 +1,6 @@
 #include "tool/model/request_handlers.h"
 
+#include "tool/link/link_events.h"
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/identification.h"
@@ -33,4 +34,11 @@ void InstallRequestHandlers(Form1Model& f) {
   on[kReadMaximums] = BlockAnswer(f, [&f] { HandleMaximums(f); });
   on[kReadFunctionCode] = BlockAnswer(f, on[kReadFunctionCode]);
   QObject::connect(&f.Timer1, &QTimer::timeout, &f, [&f] { Timer1_Timer(f); });
+}
+
+void AttachLinkControls(Form1Model& f, Ostrel& ostrel, Serial& serial) {
+  f.Ostrel1 = &ostrel;
+  f.Serial1 = &serial;
+  ConnectLinkEvents(f);
+  InstallRequestHandlers(f);
 }
