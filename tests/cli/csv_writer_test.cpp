@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tool/cli/csv_writer.h"
+#include "tool/model/configdb/csv.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ TEST(CsvField, QuotesOnlyWhatWouldSplitOrEndTheField) {
       {"cr\rhere", "\"cr\rhere\""},
   };
   for (const FieldCase& c : cases) {
-    EXPECT_EQ(CsvField(QString::fromUtf8(c.text)).toStdString(), c.written) << c.text;
+    EXPECT_EQ(configdb::CsvField(c.text), c.written) << c.text;
   }
 }
 
 TEST(CsvRow, JoinsFieldsAndEndsTheLine) {
-  EXPECT_EQ(CsvRow({"Time", "a,b", "3"}).toStdString(), "Time,\"a,b\",3\n");
-  EXPECT_EQ(CsvRow({}).toStdString(), "\n");
+  EXPECT_EQ(configdb::CsvLine({"Time", "a,b", "3"}), "Time,\"a,b\",3\n");
+  EXPECT_EQ(configdb::CsvLine({}), "\n");
 }
 
 TEST(CsvWriter, WritesEachRowWholeAndReportsAFullDevice) {

@@ -1,13 +1,9 @@
-// Rows of comma-separated values: a field with a comma, a quote or a line end is quoted, its
-// quotes doubled; every row ends with a line feed and goes out at once (a reader may follow it).
+// Rows of comma-separated values, quoted as the configuration data's CSV is: every row ends with a
+// line feed and goes out at once (a reader may follow it).
 #pragma once
 
-#include <QString>
 #include <QStringList>
 #include <cstdio>
-
-QString CsvField(const QString& text);
-QString CsvRow(const QStringList& fields);
 
 class CsvWriter {
  public:
