@@ -39,12 +39,7 @@ Status TorvexClient::send(const MessageRecord& request, platform::WindowHandle r
   protocol::Slot& target = region_->slot(*slot);
   target.notifyWindow = replyWindow;
   std::memcpy(target.message.bytes, request.bytes, protocol::kMessageBytes);
-  region_->handOver(*slot, server);
-  if (!platform::postMessage(server, platform::WM_USER, *slot, 0)) {
-    region_->freeSlot(*slot);
-    return Status::PostFailed;
-  }
-  return Status::Ok;
+  return region_->postSlot(*slot, server) ? Status::Ok : Status::PostFailed;
 }
 
 std::optional<MessageRecord> TorvexClient::take(uint32_t slot) {

@@ -80,10 +80,7 @@ void ServerCore::onClientMessage(uint32_t slotNumber) {
   if (message.header.channel >= protocol::kChannelCount) {
     // Refused in the request's own slot, which the client frees; a dead client cannot.
     slot.message.header.code = code::kBadChannel;
-    region_.handOver(slotNumber, client);
-    if (!platform::postMessage(client, platform::WM_USER, slotNumber, 0)) {
-      region_.freeSlot(slotNumber);
-    }
+    region_.postSlot(slotNumber, client);
     return;
   }
   region_.freeSlot(slotNumber);
@@ -100,12 +97,7 @@ bool ServerCore::postToClient(const MessageRecord& message, platform::WindowHand
   protocol::Slot& slot = region_.slot(*slotNumber);
   slot.notifyWindow = client;
   std::memcpy(slot.message.bytes, message.bytes, protocol::kMessageBytes);
-  region_.handOver(*slotNumber, client);
-  if (!platform::postMessage(client, platform::WM_USER, *slotNumber, 0)) {
-    region_.freeSlot(*slotNumber);
-    return false;
-  }
-  return true;
+  return region_.postSlot(*slotNumber, client);
 }
 
 }  // namespace torvex

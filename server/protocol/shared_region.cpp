@@ -53,8 +53,12 @@ std::optional<uint32_t> SharedRegion::takeSlot(platform::WindowHandle holder) {
   return std::nullopt;
 }
 
-void SharedRegion::handOver(uint32_t slot, platform::WindowHandle receiver) {
-  if (isValidSlot(slot)) store(region_->slotEntries[slot].holder, receiver);
+bool SharedRegion::postSlot(uint32_t slot, platform::WindowHandle receiver) {
+  if (!isValidSlot(slot)) return false;
+  store(region_->slotEntries[slot].holder, receiver);
+  if (platform::postMessage(receiver, platform::WM_USER, slot, 0)) return true;
+  freeSlot(slot);
+  return false;
 }
 
 platform::WindowHandle SharedRegion::holder(uint32_t slot) const {

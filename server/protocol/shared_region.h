@@ -52,8 +52,9 @@ class SharedRegion {
   // Takes the first free slot under the lock, with `holder` (the taker's own window) recorded
   // as the window that is to free it. Empty when all 64 are taken.
   std::optional<uint32_t> takeSlot(platform::WindowHandle holder = 0);
-  // Passes a taken slot to the window its message is about to be posted to.
-  void handOver(uint32_t slot, platform::WindowHandle receiver);
+  // Passes a taken slot to `receiver` (recorded as the window that is to free it) and posts its
+  // number there. A slot that cannot be posted is given back; false then.
+  bool postSlot(uint32_t slot, platform::WindowHandle receiver);
   // Gives a slot back (outside the lock: a taken slot has exactly one owner).
   void freeSlot(uint32_t slot);
   bool isTaken(uint32_t slot) const;

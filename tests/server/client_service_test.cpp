@@ -263,7 +263,7 @@ TEST_F(ClientServiceTest, ASlotReusedBetweenSweepsIsKept) {
   ASSERT_TRUE(slot);
   rogue.reset();
   EXPECT_EQ(core->reclaimDeadSlots(), 0);
-  region->handOver(*slot, client->window());
+  ASSERT_TRUE(region->postSlot(*slot, client->window()));
   EXPECT_EQ(core->reclaimDeadSlots(), 0);
   EXPECT_EQ(core->reclaimDeadSlots(), 0);
   EXPECT_TRUE(region->isTaken(*slot));
