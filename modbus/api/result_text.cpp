@@ -39,6 +39,8 @@ const char* BrennixResultText(int32_t code) {
     case MB_ERR_WRONG_SLAVE: return "reply from another slave";
     case MB_ERR_TCP_SEND: return "TCP send failed";
     case MB_ERR_TCP_FUNCTION: return "function not supported over TCP";
+    case MB_ERR_PORT_LOST: return "port lost (adapter unplugged?)";
+    case MB_ERR_REPLY_MISMATCH: return "reply does not answer the request";
     default: break;
   }
   if (code > 0 && code < kExceptionCodes) {

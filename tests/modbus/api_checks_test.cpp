@@ -180,7 +180,9 @@ TEST(LibraryInfo, RevisionAndResultTexts) {
   EXPECT_STREQ(BrennixResultText(2), "slave exception 2");
   EXPECT_STREQ(BrennixResultText(255), "slave exception 255");
   EXPECT_STREQ(BrennixResultText(MB_ERR_TIMEOUT), "time-out");
-  for (int32_t code : {-1, 264, 266, 1000}) {
+  EXPECT_STREQ(BrennixResultText(MB_ERR_PORT_LOST), "port lost (adapter unplugged?)");
+  EXPECT_STREQ(BrennixResultText(MB_ERR_REPLY_MISMATCH), "reply does not answer the request");
+  for (int32_t code : {-1, 264, 266, 275, 1000}) {
     ASSERT_NE(BrennixResultText(code), nullptr);
     EXPECT_STREQ(BrennixResultText(code), "unknown result") << code;
   }

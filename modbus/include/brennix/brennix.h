@@ -35,7 +35,10 @@ enum {
   MB_ERR_CHECKSUM = 265,        /* CRC or LRC mismatch */
   MB_ERR_WRONG_SLAVE = 267,     /* reply from another slave address */
   MB_ERR_TCP_SEND = 268,        /* TCP: request not sent whole, or transparent string too long */
-  MB_ERR_TCP_FUNCTION = 272     /* TCP: function code the TCP transport cannot write */
+  MB_ERR_TCP_FUNCTION = 272,    /* TCP: function code the TCP transport cannot write */
+  MB_ERR_PORT_LOST = 273,       /* the port device failed or vanished; the connection answers
+                                   this until it is closed */
+  MB_ERR_REPLY_MISMATCH = 274   /* a reply for another function, count, address or value */
 };
 
 /* Framings (ConnectionRecord.framing). */
