@@ -18,6 +18,12 @@ import signal
 import sys
 import tty
 
+# The check shared by the peer scripts: it names a missing Debian package.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pymodbus_peer  # noqa: E402
+
+pymodbus_peer.require()
+
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
 from pymodbus.server import StartAsyncSerialServer

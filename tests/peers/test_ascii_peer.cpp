@@ -50,7 +50,7 @@ class AsciiPeer : public ::testing::Test {
     ASSERT_TRUE(peer_) << error;
     const auto ready = peer_->readLine(60s);
     ASSERT_TRUE(ready && ready->rfind("ready COM2 ", 0) == 0)
-        << "the pymodbus ASCII slave did not start (python3-pymodbus installed?): "
+        << "the pymodbus ASCII slave did not start: "
         << ready.value_or("<no output>");
     link_ = LibraryLink::open(MB_FRAMING_ASCII, kPort, kTimeoutMs, error);
     ASSERT_TRUE(link_) << error;

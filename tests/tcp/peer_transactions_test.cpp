@@ -39,7 +39,8 @@ class PymodbusPeer final : public Peer {
     if (!process_) throw std::runtime_error(error);
     const std::optional<std::string> ready = process_->readLine(60s);
     if (!ready || ready->rfind("ready ", 0) != 0) {
-      throw std::runtime_error("the pymodbus server did not start (python3-pymodbus installed?)");
+      throw std::runtime_error("the pymodbus server did not start: " +
+                               ready.value_or("<no output>"));
     }
     port_ = static_cast<uint16_t>(std::stoi(ready->substr(6)));
   }

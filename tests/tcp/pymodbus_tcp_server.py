@@ -10,8 +10,15 @@ registers 0..9 hold 2000 + address, coils 0..31 are set where address % 3 == 0, 
 
 import asyncio
 import logging
+import os
 import signal
 import sys
+
+# The check shared by the peer scripts: it names a missing Debian package.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pymodbus_peer  # noqa: E402
+
+pymodbus_peer.require()
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
