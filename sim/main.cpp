@@ -1,4 +1,4 @@
-// governor-sim: a Modbus RTU governor on a pseudo-terminal published as a COM port, controlled
+// governor-sim: a Modbus governor on a pseudo-terminal published as a COM port, controlled
 // by line commands on stdin.
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
   sim::Governor governor;
   governor.load(*options.build, Clock::now());
   sim::Fault fault;
-  auto server = sim::SlaveServer::create(port->lineFd(), governor, fault, options.lateDelay, error);
+  auto server =
+      sim::SlaveServer::create(port->lineFd(), governor, fault, options.lateDelay, options.slave, error);
   auto link = server ? sim::ComPortLink::publish(options.port, port->device(), error) : nullptr;
   if (!link) {
     std::fprintf(stderr, "governor-sim: %s\n", error.c_str());

@@ -60,7 +60,7 @@ bool countWithin(uint16_t count, int maximum) { return count >= 1 && count <= ma
 
 std::unique_ptr<SlaveServer> SlaveServer::create(int lineFd, Governor& governor, const Fault& fault,
                                                  std::chrono::milliseconds lateDelay,
-                                                 std::string& error) {
+                                                 const SlaveSetup& setup, std::string& error) {
   // The device name is never opened: the context serves the descriptor given to it.
   modbus_t* ctx = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
   if (!ctx) {
@@ -73,20 +73,20 @@ std::unique_ptr<SlaveServer> SlaveServer::create(int lineFd, Governor& governor,
     modbus_free(ctx);
     return nullptr;
   }
-  modbus_set_slave(ctx, kSlaveAddress);
+  modbus_set_slave(ctx, setup.address);
   modbus_set_byte_timeout(ctx, 0, kByteTimeoutUs);
   modbus_set_indication_timeout(ctx, 0, kIndicationTimeoutUs);
   modbus_set_response_timeout(ctx, 0, 1);  // see serveRequest: never waited for otherwise
   modbus_set_socket(ctx, lineFd);
   return std::unique_ptr<SlaveServer>(
-      new SlaveServer(ctx, lineFd, capture[0], capture[1], governor, fault, lateDelay));
+      new SlaveServer(ctx, lineFd, capture[0], capture[1], governor, fault, lateDelay, setup));
 }
 
 SlaveServer::SlaveServer(modbus_t* ctx, int lineFd, int captureWrite, int captureRead,
                          Governor& governor, const Fault& fault,
-                         std::chrono::milliseconds lateDelay)
+                         std::chrono::milliseconds lateDelay, const SlaveSetup& setup)
     : ctx_(ctx), lineFd_(lineFd), captureWrite_(captureWrite), captureRead_(captureRead),
-      governor_(governor), fault_(fault), lateDelay_(lateDelay) {
+      governor_(governor), fault_(fault), lateDelay_(lateDelay), setup_(setup) {
   bindMapping();
 }
 
@@ -196,12 +196,16 @@ void SlaveServer::applyFault(std::vector<uint8_t>& reply) const {
     reply.back() ^= 0xFF;
   } else if (fault_.kind == FaultKind::wrongSlave) {
     reply.resize(reply.size() - 2);
-    reply[0] = static_cast<uint8_t>(kSlaveAddress + 1);
+    reply[0] = static_cast<uint8_t>(setup_.address % 247 + 1);
     appendCrc(reply);
   }
 }
 
 SlaveServer::LineState SlaveServer::serveRequest(Clock::time_point now) {
+  return setup_.framing == Framing::ascii ? serveAscii(now) : serveRtu(now);
+}
+
+SlaveServer::LineState SlaveServer::serveRtu(Clock::time_point now) {
   uint8_t buffer[MODBUS_RTU_MAX_ADU_LENGTH];
   const int length = modbus_receive(ctx_, buffer);
   if (length < 0) {
@@ -219,8 +223,37 @@ SlaveServer::LineState SlaveServer::serveRequest(Clock::time_point now) {
     return LineState::ok;
   }
   const std::span<const uint8_t> request(buffer, static_cast<std::size_t>(length));
-  if (fault_.kind == FaultKind::silent) return LineState::ok;
+  std::vector<uint8_t> reply = answer(request, now);
+  if (reply.empty()) return LineState::ok;
+  applyFault(reply);
+  schedule(std::move(reply), now);
+  return LineState::ok;
+}
 
+SlaveServer::LineState SlaveServer::serveAscii(Clock::time_point now) {
+  uint8_t buffer[512];
+  const ssize_t n = ::read(lineFd_, buffer, sizeof buffer);
+  if (n < 0) {
+    if (errno == EIO || errno == ECONNRESET || errno == EBADF) return LineState::hungUp;
+    return LineState::ok;
+  }
+  if (n == 0) return LineState::hungUp;
+  asciiInput_.add(std::span<const uint8_t>(buffer, static_cast<std::size_t>(n)));
+  while (std::optional<std::vector<uint8_t>> adu = asciiInput_.next()) {
+    if (adu->size() < 2) continue;
+    if ((*adu)[0] != setup_.address && (*adu)[0] != MODBUS_BROADCAST_ADDRESS) continue;
+    std::vector<uint8_t> request = *adu;
+    appendCrc(request);
+    const std::vector<uint8_t> reply = answer(request, now);
+    if (!reply.empty()) schedule(asciiReply(reply), now);
+  }
+  return LineState::ok;
+}
+
+std::vector<uint8_t> SlaveServer::answer(std::span<const uint8_t> request, Clock::time_point now) {
+  // The governor reads the frame with its own line settings: with others it hears noise.
+  if (!setup_.line.matches(lineFd_)) return {};
+  if (fault_.kind == FaultKind::silent) return {};
   std::vector<uint8_t> reply;
   if (fault_.kind == FaultKind::exception) {
     reply = exceptionReply(request, fault_.exceptionCode);
@@ -233,12 +266,25 @@ SlaveServer::LineState SlaveServer::serveRequest(Clock::time_point now) {
       if (isWrite(request[1])) governor_.parametersChanged(now);
     }
   }
-  if (request[0] == MODBUS_BROADCAST_ADDRESS || reply.empty()) return LineState::ok;
-  applyFault(reply);
+  if (request[0] == MODBUS_BROADCAST_ADDRESS) return {};
+  return reply;
+}
+
+std::vector<uint8_t> SlaveServer::asciiReply(std::span<const uint8_t> rtuReply) const {
+  std::vector<uint8_t> adu(rtuReply.begin(), rtuReply.end() - 2);
+  if (fault_.kind == FaultKind::wrongSlave) adu[0] = static_cast<uint8_t>(setup_.address % 247 + 1);
+  std::vector<uint8_t> frame = asciiFrame(adu);
+  if (fault_.kind == FaultKind::badCrc) {
+    uint8_t& lrcLow = frame[frame.size() - 3];
+    lrcLow = lrcLow == '0' ? '1' : '0';
+  }
+  return frame;
+}
+
+void SlaveServer::schedule(std::vector<uint8_t> reply, Clock::time_point now) {
   const auto delay = fault_.kind == FaultKind::late ? lateDelay_ : std::chrono::milliseconds(0);
   pending_.push_back({now + delay, std::move(reply)});
   sendDueReplies(now);
-  return LineState::ok;
 }
 
 std::optional<Clock::duration> SlaveServer::sendDueReplies(Clock::time_point now) {

@@ -1,6 +1,8 @@
-// The Modbus RTU slave (node 1) on the simulated line, with libmodbus as the protocol engine.
-// Requests are checked against the governor's register map before libmodbus answers them; the
-// reply is captured, shaped by the active fault, and sent at once or after the late delay.
+// The Modbus slave on the simulated line, with libmodbus as the protocol engine: RTU, or ASCII
+// frames turned into RTU requests and their replies back. Requests are checked against the
+// governor's register map before libmodbus answers them; the reply is captured, shaped by the
+// active fault, and sent at once or after the late delay. A request that arrives while the
+// master's line settings differ from the governor's gets no answer, as on a real line.
 #pragma once
 
 #include <modbus.h>
@@ -14,18 +16,27 @@
 #include <string>
 #include <vector>
 
+#include "sim/ascii_frame.h"
 #include "sim/fault.h"
 #include "sim/governor.h"
+#include "sim/line_match.h"
 
 namespace sim {
 
-constexpr int kSlaveAddress = 1;
+enum class Framing { rtu, ascii };
+
+// How the governor is reached: its slave address, framing and line settings.
+struct SlaveSetup {
+  int address = 1;
+  Framing framing = Framing::rtu;
+  LineMatch line;
+};
 
 class SlaveServer {
  public:
   static std::unique_ptr<SlaveServer> create(int lineFd, Governor& governor, const Fault& fault,
                                              std::chrono::milliseconds lateDelay,
-                                             std::string& error);
+                                             const SlaveSetup& setup, std::string& error);
   ~SlaveServer();
   SlaveServer(const SlaveServer&) = delete;
   SlaveServer& operator=(const SlaveServer&) = delete;
@@ -41,10 +52,17 @@ class SlaveServer {
 
  private:
   SlaveServer(modbus_t* ctx, int lineFd, int captureWrite, int captureRead, Governor& governor,
-              const Fault& fault, std::chrono::milliseconds lateDelay);
+              const Fault& fault, std::chrono::milliseconds lateDelay, const SlaveSetup& setup);
   void bindMapping();
+  LineState serveRtu(Clock::time_point now);
+  LineState serveAscii(Clock::time_point now);
+  // The RTU reply (with its CRC, before any fault) to an RTU request; empty for none.
+  std::vector<uint8_t> answer(std::span<const uint8_t> request, Clock::time_point now);
   std::vector<uint8_t> captureReply(std::span<const uint8_t> request);
   void applyFault(std::vector<uint8_t>& reply) const;
+  // The ASCII frame of an RTU reply, shaped by the fault.
+  std::vector<uint8_t> asciiReply(std::span<const uint8_t> rtuReply) const;
+  void schedule(std::vector<uint8_t> reply, Clock::time_point now);
 
   struct PendingReply {
     Clock::time_point due;
@@ -58,6 +76,8 @@ class SlaveServer {
   Governor& governor_;
   const Fault& fault_;
   std::chrono::milliseconds lateDelay_;
+  SlaveSetup setup_;
+  AsciiFrameReader asciiInput_;
   modbus_mapping_t mapping_{};
   std::deque<PendingReply> pending_;
 };

@@ -242,6 +242,88 @@ TEST_F(CliChain, WriteOfAFileThatIsNoSetupDataGivesTwo) {
   EXPECT_FALSE(run.err.empty());
 }
 
+// --- diff and write --dry-run --------------------------------------------------------------
+
+// The lines of a diff table that are marked as differing: their parameter numbers.
+std::vector<int> MarkedNumbers(const std::string& table) {
+  std::vector<int> numbers;
+  for (const std::string& line : Split(table, '\n')) {
+    if (line.rfind("* ", 0) == 0) numbers.push_back(std::stoi(line.substr(2)));
+  }
+  return numbers;
+}
+
+TEST_F(CliChain, DiffAndDryRunShowWhatWouldChangeAndWriteNothing) {
+  startSim("current");
+  ASSERT_EQ(kelmora({"read", "setup.txt"}).status, 0);
+
+  const KelmoraRun same = kelmora({"diff", "setup.txt"});
+  EXPECT_EQ(same.status, 0) << Describe(same);
+  EXPECT_TRUE(MarkedNumbers(same.out).empty()) << Describe(same);
+  EXPECT_TRUE(Contains(same.out, "parameters are the same as in the file.")) << Describe(same);
+  const KelmoraRun nothing = kelmora({"write", "--dry-run", "setup.txt"});
+  EXPECT_EQ(nothing.status, 0) << Describe(nothing);
+  EXPECT_TRUE(Contains(nothing.out, "Nothing would change")) << Describe(nothing);
+
+  // Parameters 5 and 40 are changed on the governor after the file was saved.
+  const std::vector<int16_t> saved = simRegisters(40001, 40);
+  simCommand("set 40005 " + std::to_string(saved[4] + 7));
+  simCommand("set 40040 " + std::to_string(saved[39] + 3));
+  const std::vector<int16_t> changed = simRegisters(40001, 40);
+
+  const KelmoraRun diff = kelmora({"diff", "setup.txt"});
+  EXPECT_EQ(diff.status, 1) << Describe(diff);
+  EXPECT_EQ(MarkedNumbers(diff.out), (std::vector<int>{5, 40})) << Describe(diff);
+  EXPECT_TRUE(Contains(diff.out, "2 of ")) << Describe(diff);
+
+  const KelmoraRun csv = kelmora({"diff", "--csv", "setup.txt"});
+  EXPECT_EQ(csv.status, 1) << Describe(csv);
+  const std::vector<std::string> rows = Split(csv.out, '\n');
+  ASSERT_GT(rows.size(), 2u) << Describe(csv);
+  EXPECT_EQ(rows[0], "Number,Name,Units,Governor,File,Differs");
+  std::vector<std::string> differing;
+  for (const std::string& row : rows) {
+    const std::vector<std::string> fields = Split(row, ',');
+    ASSERT_EQ(fields.size(), 6u) << row;
+    if (fields[5] == "yes") differing.push_back(fields[0] + ":" + fields[3] + ":" + fields[4]);
+  }
+  EXPECT_EQ(differing, (std::vector<std::string>{"5:" + std::to_string(saved[4] + 7) + ":" + std::to_string(saved[4]),
+                                                 "40:" + std::to_string(saved[39] + 3) + ":" + std::to_string(saved[39])}));
+
+  const KelmoraRun dry = kelmora({"write", "--dry-run", "setup.txt"});
+  EXPECT_EQ(dry.status, 0) << Describe(dry);
+  EXPECT_EQ(MarkedNumbers(dry.out), (std::vector<int>{5, 40})) << Describe(dry);
+  EXPECT_TRUE(Contains(dry.out, "these 2 would change")) << Describe(dry);
+  EXPECT_TRUE(Contains(dry.out, "Nothing was written.")) << Describe(dry);
+  EXPECT_EQ(simRegisters(40001, 40), changed);
+}
+
+TEST_F(CliChain, DiffThatCannotCompareGivesTwoAndDryRunFailsAsWriteWould) {
+  startSim("basic");
+  ASSERT_EQ(kelmora({"read", "basic.txt"}).status, 0);
+  WriteWholeFile(path("notes.txt"), "hello\r\n");
+  const KelmoraRun notes = kelmora({"diff", "notes.txt"});
+  EXPECT_EQ(notes.status, 2) << Describe(notes);
+  EXPECT_TRUE(notes.out.empty()) << Describe(notes);
+
+  simCommand("model current");
+  const std::vector<int16_t> before = simRegisters(40001, 40);
+  const KelmoraRun other = kelmora({"diff", "basic.txt"});
+  EXPECT_EQ(other.status, 2) << Describe(other);
+  EXPECT_TRUE(Contains(other.err, "Error: File contents are for a different TLV-7000 product.")) << Describe(other);
+  const KelmoraRun dry = kelmora({"write", "--dry-run", "basic.txt"});
+  EXPECT_EQ(dry.status, 1) << Describe(dry);
+  EXPECT_TRUE(Contains(dry.err, "different TLV-7000 product")) << Describe(dry);
+
+  // No governor answering is no difference: the comparison was not made.
+  simCommand("fault silent");
+  const KelmoraRun silent = kelmora({"diff", "--timeout", "10", "basic.txt"});
+  EXPECT_EQ(silent.status, 2) << Describe(silent);
+  EXPECT_TRUE(Contains(silent.err, "COM1")) << Describe(silent);
+  simCommand("fault none");
+  EXPECT_EQ(simRegisters(40001, 40), before);
+}
+
 // --- monitor -------------------------------------------------------------------------------
 
 struct MonitorCase {
@@ -329,6 +411,9 @@ TEST(CliUsage, BadLinesAndUnusableFilesGiveTwoWithTheReason) {
       {{"monitor", "--count", "2", "--seconds", "2"}, "cannot be used together"},
       {{"write", "missing.txt"}, "cannot read the file"},
       {{"write", "exists.csv"}, "ends in \"txt\""},
+      {{"diff", "missing.txt"}, "cannot read the file"},
+      {{"diff", "exists.csv"}, "ends in \"txt\""},
+      {{"write", "--dry-run", "missing.txt"}, "cannot read the file"},
       {{"read", "out.csv"}, "ends in \"txt\""},
       {{"monitor", "no/such/folder/out.csv"}, "cannot write the file"},
   };

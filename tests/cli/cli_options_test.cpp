@@ -51,6 +51,8 @@ TEST_P(GoodLines, AreUnderstood) {
   EXPECT_EQ(got.count, want.count);
   EXPECT_EQ(got.seconds, want.seconds);
   EXPECT_EQ(got.file, want.file);
+  EXPECT_EQ(got.dryRun, want.dryRun);
+  EXPECT_EQ(got.csv, want.csv);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"read", "--", "--odd.txt"}, Expect(CliCommand::Read, "--odd.txt")},
         GoodLine{{"write", "a.txt", "--port", "COM1"}, With(Expect(CliCommand::Write, "a.txt"), [](CliOptions& o) { o.port = 1; })},
         GoodLine{{"write", "--no-verify", "a.txt"}, With(Expect(CliCommand::Write, "a.txt"), [](CliOptions& o) { o.verify = false; })},
+        GoodLine{{"write", "--dry-run", "a.txt"}, With(Expect(CliCommand::Write, "a.txt"), [](CliOptions& o) { o.dryRun = true; })},
+        GoodLine{{"diff", "a.txt"}, Expect(CliCommand::Diff, "a.txt")},
+        GoodLine{{"diff", "--csv", "--port", "COM4", "a.txt"},
+                 With(Expect(CliCommand::Diff, "a.txt"), [](CliOptions& o) { o.csv = true; o.port = 4; })},
         GoodLine{{"monitor"}, Expect(CliCommand::Monitor)},
         GoodLine{{"monitor", "-"}, Expect(CliCommand::Monitor, "-")},
         GoodLine{{"monitor", "--interval", "1000", "--count", "5", "log.csv"},
@@ -95,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadLine{{"frobnicate"}, "unknown command"},
                     BadLine{{"read"}, "file is missing"},
                     BadLine{{"write"}, "file is missing"},
+                    BadLine{{"diff"}, "file is missing"},
+                    BadLine{{"diff", "--csv"}, "file is missing"},
+                    BadLine{{"diff", "a.txt", "b.txt"}, "unexpected argument"},
+                    BadLine{{"diff", "--dry-run", "a.txt"}, "does not take --dry-run"},
+                    BadLine{{"write", "--csv", "a.txt"}, "does not take --csv"},
+                    BadLine{{"read", "--dry-run", "a.txt"}, "does not take --dry-run"},
                     BadLine{{"read", "a.txt", "b.txt"}, "unexpected argument"},
                     BadLine{{"identify", "a.txt"}, "unexpected argument"},
                     BadLine{{"identify", "--port"}, "needs a value"},
@@ -122,7 +134,7 @@ TEST(CommandLine, OnlyACommandWordOrHelpLeavesTheWindowAlone) {
 
 TEST(CommandLine, UsageNamesEveryCommandAndTheWindowOptions) {
   const QString usage = UsageText();
-  for (const char* word : {"identify", "read", "write", "monitor", "--port", "--screenshot", "--show-status",
+  for (const char* word : {"identify", "read", "write", "monitor", "diff", "--dry-run", "--csv", "--port", "--screenshot", "--show-status",
                            "Exit status"}) {
     EXPECT_TRUE(usage.contains(QString::fromLatin1(word))) << word;
   }

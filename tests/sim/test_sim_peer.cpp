@@ -6,6 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <termios.h>
+
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -20,11 +23,18 @@ using testsupport::PrivateDirs;
 using testsupport::SimProcess;
 using Clock = std::chrono::steady_clock;
 
+// Line settings of a master.
+struct Line {
+  int baud = 19200;
+  char parity = 'N';
+  int stopBits = 1;
+};
+
 // A libmodbus RTU master on a COM port of the private folder.
 class Client {
  public:
-  Client(const std::string& device, int slave, std::chrono::milliseconds timeout) {
-    ctx_ = modbus_new_rtu(device.c_str(), 19200, 'N', 8, 1);
+  Client(const std::string& device, int slave, std::chrono::milliseconds timeout, const Line& line = {}) {
+    ctx_ = modbus_new_rtu(device.c_str(), line.baud, line.parity, 8, line.stopBits);
     if (!ctx_) return;
     modbus_set_slave(ctx_, slave);
     const auto ms = timeout.count();
@@ -371,6 +381,105 @@ TEST_F(SimPeer, GarbageOnTheLineAndRequestsForOtherSlavesDoNotStopIt) {
     modbus_flush(client->ctx());
   }
   EXPECT_EQ(values, std::vector<uint16_t>{8400});
+}
+
+// Told its line settings and address, the governor answers only a master set to the same (the
+// master's settings as libmodbus sets them on its side of the pseudo-terminal).
+struct LineCase {
+  std::vector<std::string> simArgs;
+  Line master;
+  int slave;
+  bool answers;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  for (const std::string& arg : c.simArgs) *os << arg << ' ';
+  *os << "| master " << c.master.baud << ' ' << c.master.parity << ' ' << c.master.stopBits << " slave " << c.slave;
+}
+
+class SimLineSettings : public SimPeer, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(SimLineSettings, AnswersOnlyAMasterWithTheSameSettingsAndAddress) {
+  const LineCase& c = GetParam();
+  startSim(c.simArgs);
+  Client client(comPath(), c.slave, 300ms, c.master);
+  ASSERT_TRUE(client.connected());
+  const Client::Result result = client.read(40901, 1);
+  if (c.answers) {
+    EXPECT_EQ(result.values, std::vector<uint16_t>{8400});
+  } else {
+    EXPECT_EQ(result.error, ETIMEDOUT);
+  }
+}
+
+const std::vector<std::string> kEven2At19200 = {"--baud", "19200", "--parity", "even", "--stop", "2"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SimLineSettings,
+    testing::Values(LineCase{kEven2At19200, {19200, 'E', 2}, 1, true},
+                    LineCase{kEven2At19200, {19200, 'N', 2}, 1, false},
+                    LineCase{kEven2At19200, {19200, 'O', 2}, 1, false},
+                    LineCase{kEven2At19200, {9600, 'E', 2}, 1, false},
+                    LineCase{kEven2At19200, {19200, 'E', 1}, 1, false},
+                    LineCase{{"--parity", "odd"}, {115200, 'O', 1}, 1, true},
+                    LineCase{{"--baud", "4800"}, {4800, 'E', 2}, 1, true},
+                    LineCase{{"--address", "17"}, {}, 17, true},
+                    LineCase{{"--address", "17"}, {}, 1, false},
+                    // Without settings it answers whatever the master's are.
+                    LineCase{{}, {1200, 'E', 2}, 1, true}));
+
+// A raw master on the COM port for framings libmodbus does not speak.
+class RawLine {
+ public:
+  explicit RawLine(const std::string& device) : fd_(open(device.c_str(), O_RDWR | O_NOCTTY)) {
+    termios line{};
+    if (fd_ >= 0 && tcgetattr(fd_, &line) == 0) {
+      cfmakeraw(&line);
+      tcsetattr(fd_, TCSANOW, &line);
+    }
+  }
+  ~RawLine() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  void send(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // What arrives until a line end or the time-out.
+  std::string receive(std::chrono::milliseconds timeout) {
+    std::string got;
+    const auto deadline = Clock::now() + timeout;
+    while (got.find("\r\n") == std::string::npos && Clock::now() < deadline) {
+      pollfd fd{fd_, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (poll(&fd, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0) break;
+      char buffer[256];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(SimPeer, AsciiFramingAnswersAsciiFramesForItsAddressOnly) {
+  startSim({"--framing", "ascii", "--address", "5"});
+  RawLine line(comPath());
+  ASSERT_TRUE(line.ok());
+  // Read 40901, one register, of slave 5: LRC 0x70. The answer: 8400 (0x20D0), LRC 0x06.
+  line.send(":05030384000170\r\n");
+  EXPECT_EQ(line.receive(2000ms), ":05030220D006\r\n");
+  // Another slave, a wrong LRC, and the same request in RTU get no answer.
+  line.send(":01030384000174\r\n");
+  line.send(":05030384000171\r\n");
+  const uint8_t rtu[] = {0x05, 0x03, 0x03, 0x84, 0x00, 0x01, 0xC5, 0xE3};
+  line.send(std::string(reinterpret_cast<const char*>(rtu), sizeof rtu));
+  EXPECT_EQ(line.receive(300ms), "");
+  // Noise before a frame does not hide it; a bad checksum fault spoils the LRC.
+  ASSERT_EQ(sim_->command("fault badcrc"), "ok fault badcrc");
+  line.send("xx:05\r\n:05030384000170\r\n");
+  EXPECT_EQ(line.receive(2000ms), ":05030220D000\r\n");
 }
 
 TEST_F(SimPeer, ControlLinesThatAreTooLongAreRefused) {

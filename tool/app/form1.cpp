@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <cmath>
 
+#include "tool/app/compare_dialog.h"
 #include "tool/app/flex_grid_view.h"
 #include "tool/app/table_editing.h"
 #include "tool/chart/chart_recorder.h"
@@ -170,6 +171,9 @@ void Form1::buildMenus() {
             [this] { mnuFileOpen_Click(f_, QtFileDialogs(this)); });
   addAction(file, "mnuFileSave", tr("&Save..."), f_.mnuFileSave,
             [this] { mnuFileSave_Click(f_, QtFileDialogs(this)); });
+  // Comparing is possible whenever opening is: a governor identified and its configuration loaded.
+  addAction(file, "mnuFileCompare", tr("Co&mpare with File..."), f_.mnuFileOpen,
+            [this] { mnuFileCompare_Click(f_, QtFileDialogs(this), this); });
   addAction(file, "mnuFileConvert", tr("&Convert..."), f_.mnuFileConvert,
             [this] { mnuFileConvert_Click(f_, QtFileDialogs(this)); });
   addAction(file, "mnuFilePrint", tr("&Print..."), f_.mnuFilePrint,

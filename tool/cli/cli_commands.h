@@ -7,3 +7,7 @@ int RunIdentify(const CliOptions& options);
 int RunRead(const CliOptions& options);
 int RunWrite(const CliOptions& options);
 int RunMonitor(const CliOptions& options);
+// Exit 0 when the file holds the governor's values, 1 when some differ, 2 when not compared.
+int RunDiff(const CliOptions& options);
+// Every check of write, then what would change; the exit status write would give.
+int RunWriteDryRun(const CliOptions& options);

@@ -15,7 +15,26 @@ struct CommandWord {
 constexpr CommandWord kCommandWords[] = {{"identify", CliCommand::Identify},
                                          {"read", CliCommand::Read},
                                          {"write", CliCommand::Write},
-                                         {"monitor", CliCommand::Monitor}};
+                                         {"monitor", CliCommand::Monitor},
+                                         {"diff", CliCommand::Diff}};
+
+// Options that take no value, and the command each belongs to.
+struct Flag {
+  const char* name;
+  CliCommand command;
+  bool CliOptions::*field;
+  bool value;
+};
+constexpr Flag kFlags[] = {{"--no-verify", CliCommand::Write, &CliOptions::verify, false},
+                           {"--dry-run", CliCommand::Write, &CliOptions::dryRun, true},
+                           {"--csv", CliCommand::Diff, &CliOptions::csv, true}};
+
+const Flag* FlagNamed(const QString& name) {
+  for (const Flag& flag : kFlags) {
+    if (name == QLatin1String(flag.name)) return &flag;
+  }
+  return nullptr;
+}
 
 bool IsHelpOption(const QString& arg) {
   return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("help");
@@ -61,7 +80,7 @@ class ArgumentReader {
 
 bool Accepts(CliCommand command, const QString& option) {
   if (option == QLatin1String("--port") || option == QLatin1String("--timeout")) return true;
-  if (option == QLatin1String("--no-verify")) return command == CliCommand::Write;
+  if (const Flag* flag = FlagNamed(option)) return command == flag->command;
   return command == CliCommand::Monitor &&
          (option == QLatin1String("--interval") || option == QLatin1String("--count") ||
           option == QLatin1String("--seconds"));
@@ -94,6 +113,7 @@ QString CheckFile(const CliOptions& options) {
   switch (options.command) {
     case CliCommand::Read:
     case CliCommand::Write:
+    case CliCommand::Diff:
       return options.file.isEmpty() ? QStringLiteral("the setup data file is missing") : QString();
     default:
       return {};
@@ -145,8 +165,8 @@ CliParse ParseCommandLine(const QStringList& args) {
         result.error = QStringLiteral("%1 does not take %2").arg(args.first(), name);
         return result;
       }
-      if (name == QLatin1String("--no-verify")) {
-        options.verify = false;
+      if (const Flag* flag = FlagNamed(name)) {
+        options.*(flag->field) = flag->value;
         continue;
       }
       const std::optional<QString> value = reader.valueOf(arg, name, result.error);
@@ -180,10 +200,16 @@ QString UsageText() {
       "Commands (no window and no display needed):\n"
       "  identify [--port COMn]          print the governor's identification\n"
       "  read [--port COMn] FILE         Read All, then save the setup data file as File > Save does\n"
-      "  write [--port COMn] [--no-verify] FILE\n"
+      "  write [--port COMn] [--no-verify] [--dry-run] FILE\n"
       "                                  open the setup data file as File > Open does, then Write\n"
       "                                  All (the governor is checked first); then Read All and\n"
-      "                                  compare (--no-verify skips that)\n"
+      "                                  compare (--no-verify skips that); --dry-run makes every\n"
+      "                                  check, prints what would change and writes nothing\n"
+      "  diff [--port COMn] [--csv] FILE\n"
+      "                                  Read All, then each parameter's number, name, units, the\n"
+      "                                  governor's value and the file's, differences marked \"*\";\n"
+      "                                  exit 0 all the same, 1 some differ, 2 the file cannot be\n"
+      "                                  used or the governor was not read\n"
       "  monitor [--port COMn] [--interval MS] [--count N | --seconds S] [CSV|-]\n"
       "                                  the status values to CSV (standard output by default),\n"
       "                                  a header row, then one row per poll with its time\n"

@@ -8,7 +8,7 @@
 
 inline constexpr int kMillisecondsPerSecond = 1000;
 
-enum class CliCommand { Help, Identify, Read, Write, Monitor };
+enum class CliCommand { Help, Identify, Read, Write, Monitor, Diff };
 
 struct CliOptions {
   CliCommand command = CliCommand::Help;
@@ -16,10 +16,12 @@ struct CliOptions {
   // How long the governor may take to be read (monitor: to answer at all).
   int timeoutMs = 30 * kMillisecondsPerSecond;
   bool verify = true;   // write: read back and compare after Write All
+  bool dryRun = false;  // write: every check, then what would change; nothing is written
+  bool csv = false;     // diff: the comparison as CSV rows
   int intervalMs = 0;   // monitor: least time between two rows (0: every poll)
   int count = 0;        // monitor: rows to write (0: no limit)
   int seconds = 0;      // monitor: how long to run (0: no limit)
-  QString file;         // read/write: the setup data file; monitor: the CSV file ("-" stdout)
+  QString file;         // read/write/diff: the setup data file; monitor: the CSV file ("-" stdout)
 };
 
 struct CliParse {

@@ -1,10 +1,17 @@
 #include "tool/cli/cli_session.h"
 
+#include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
+#include "tool/files/setup_file.h"
 #include "tool/model/form1_model.h"
 
 namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) { stopRequested.store(true); }
 
 QString LinkStatusNote(const Form1Model& f) {
   const QString status = f.statusBarText.trimmed();
@@ -51,4 +58,36 @@ void ReportReadOutcome(const HeadlessSession& session, const CliOptions& options
                    .arg(LinkStatusNote(f)));
       return;
   }
+}
+
+bool ReadWholeGovernor(HeadlessSession& session, const CliOptions& options) {
+  const ReadOutcome outcome = StartSession(session, options);
+  if (outcome == ReadOutcome::Read) return true;
+  ReportReadOutcome(session, options, outcome);
+  return false;
+}
+
+bool SetupFileNameUsable(const QString& path) {
+  if (HasSetupFileName(path)) return true;
+  Complain(QStringLiteral("%1: a setup data file's name ends in \"txt\"").arg(path));
+  return false;
+}
+
+bool SetupFileReadable(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.isFile() || !file.isReadable()) {
+    Complain(QStringLiteral("%1: cannot read the file").arg(path));
+    return false;
+  }
+  return SetupFileNameUsable(path);
+}
+
+const std::atomic<bool>& CatchStopSignals() {
+  static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  return stopRequested;
 }

@@ -18,8 +18,9 @@ int RunCommandLine(const QStringList& args) {
       return kExitOk;
     case CliCommand::Identify: return RunIdentify(options);
     case CliCommand::Read: return RunRead(options);
-    case CliCommand::Write: return RunWrite(options);
+    case CliCommand::Write: return options.dryRun ? RunWriteDryRun(options) : RunWrite(options);
     case CliCommand::Monitor: return RunMonitor(options);
+    case CliCommand::Diff: return RunDiff(options);
   }
   return kExitUsage;
 }

@@ -1,5 +1,4 @@
 // identify, read and write.
-#include <QFileInfo>
 #include <cstdio>
 
 #include "tool/cli/cli_commands.h"
@@ -14,13 +13,6 @@ namespace {
 
 // Time a Write All may take beyond the time-out: a write given up costs six ticks.
 constexpr int kWriteAllowanceMs = 2000;
-
-// The setup data file's name ends in "txt" (File > Open refuses any other).
-bool NameUsable(const QString& path) {
-  if (HasSetupFileName(path)) return true;
-  Complain(QStringLiteral("%1: a setup data file's name ends in \"txt\"").arg(path));
-  return false;
-}
 
 void PrintLines(const QStringList& lines) {
   for (const QString& line : lines) std::printf("%s\n", qPrintable(line));
@@ -68,14 +60,6 @@ int VerifyWritten(HeadlessSession& session, const CliOptions& options, const QSt
   return kExitFailed;
 }
 
-// Starts the session and reads the governor; a governor not read in full is reported.
-bool ReadWholeGovernor(HeadlessSession& session, const CliOptions& options) {
-  const ReadOutcome outcome = StartSession(session, options);
-  if (outcome == ReadOutcome::Read) return true;
-  ReportReadOutcome(session, options, outcome);
-  return false;
-}
-
 }  // namespace
 
 int RunIdentify(const CliOptions& options) {
@@ -89,7 +73,7 @@ int RunIdentify(const CliOptions& options) {
 }
 
 int RunRead(const CliOptions& options) {
-  if (!NameUsable(options.file)) return kExitUsage;
+  if (!SetupFileNameUsable(options.file)) return kExitUsage;
   HeadlessSession session;
   if (!ReadWholeGovernor(session, options)) return kExitFailed;
   const QString error = SaveSetupFile(session.model(), options.file);
@@ -101,12 +85,7 @@ int RunRead(const CliOptions& options) {
 }
 
 int RunWrite(const CliOptions& options) {
-  const QFileInfo file(options.file);
-  if (!file.isFile() || !file.isReadable()) {
-    Complain(QStringLiteral("%1: cannot read the file").arg(options.file));
-    return kExitUsage;
-  }
-  if (!NameUsable(options.file)) return kExitUsage;
+  if (!SetupFileReadable(options.file)) return kExitUsage;
   HeadlessSession session;
   if (!ReadWholeGovernor(session, options)) return kExitFailed;
   Form1Model& f = session.model();

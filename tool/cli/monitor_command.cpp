@@ -1,7 +1,6 @@
 // monitor: the status view polled and written out as CSV rows.
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <csignal>
 #include <cstdio>
 
 #include "tool/cli/cli_commands.h"
@@ -12,19 +11,6 @@
 #include "tool/model/form1_model.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
-
-// SIGINT and SIGTERM end the monitoring cleanly (the rows written so far stay whole).
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 bool UsesStandardOutput(const QString& file) { return file.isEmpty() || file == QLatin1String("-"); }
 
@@ -53,7 +39,8 @@ int RunMonitor(const CliOptions& options) {
     }
   } closer{out};
 
-  CatchStopSignals();
+  // SIGINT and SIGTERM end the monitoring cleanly (the rows written so far stay whole).
+  const std::atomic<bool>& stopRequested = CatchStopSignals();
   HeadlessSession session;
   const ReadOutcome outcome = StartSession(session, options);
   if (outcome != ReadOutcome::Read && outcome != ReadOutcome::Incomplete) {
@@ -86,7 +73,7 @@ int RunMonitor(const CliOptions& options) {
   const qint64 runMs = static_cast<qint64>(options.seconds) * kMillisecondsPerSecond;
   session.runUntil(
       [&] {
-        return stopRequested != 0 || run.writeFailed || (options.count > 0 && run.rows >= options.count) ||
+        return stopRequested.load() || run.writeFailed || (options.count > 0 && run.rows >= options.count) ||
                (runMs > 0 && clock.elapsed() >= runMs) || run.sinceAnswer.elapsed() >= options.timeoutMs;
       },
       -1);
@@ -94,7 +81,7 @@ int RunMonitor(const CliOptions& options) {
     Complain(QStringLiteral("%1: cannot write the file").arg(options.file.isEmpty() ? "-" : options.file));
     return kExitFailed;
   }
-  if (run.sinceAnswer.elapsed() >= options.timeoutMs && stopRequested == 0) {
+  if (run.sinceAnswer.elapsed() >= options.timeoutMs && !stopRequested.load()) {
     Complain(QStringLiteral("the governor did not answer for %1 s").arg(options.timeoutMs / kMillisecondsPerSecond));
     return kExitFailed;
   }

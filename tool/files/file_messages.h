@@ -15,5 +15,6 @@ inline constexpr const char* kConvertedOk = "Succesfully converted";
 // Dialog titles.
 inline constexpr const char* kSaveTitle = "Save Parameter File";
 inline constexpr const char* kOpenTitle = "Open Parameter File";
+inline constexpr const char* kCompareTitle = "Compare with Parameter File";
 inline constexpr const char* kConvertOpenTitle = "Open parameter file to convert";
 inline constexpr const char* kConvertSaveTitle = "Save converted parameter file";

@@ -1,7 +1,5 @@
 #include "tool/files/setup_file.h"
 
-#include <vector>
-
 #include "tool/files/file_messages.h"
 #include "tool/files/safe_write.h"
 #include "tool/files/setup_fields.h"
@@ -97,34 +95,41 @@ QString SaveSetupFile(Form1Model& f, const QString& path) {
   return WriteFileReplacing(path, SetupFileBytes(CurrentHeader(f), values));
 }
 
-QString OpenSetupFile(Form1Model& f, const QString& path) {
-  if (!HasSetupFileName(path)) return QString::fromLatin1(kNotSetupDataFile);
+SetupFileCheck CheckSetupFile(const Form1Model& f, const QString& path) {
+  if (!HasSetupFileName(path)) return {QString::fromLatin1(kNotSetupDataFile), {}};
   const SetupFileRead read = ReadSetupFields(path);
-  if (!read.error.isEmpty()) return read.error;
+  if (!read.error.isEmpty()) return {read.error, {}};
 
   const int needed = kHeaderItems + f.paramCount;
-  if (read.fields.size() < kHeaderItems) return EndsEarly(read.fields.size(), needed);
+  if (read.fields.size() < kHeaderItems) return {EndsEarly(read.fields.size(), needed), {}};
   if (HeaderFromFields(read.fields) != CurrentHeader(f)) {
-    return QString::fromLatin1(kDifferentProduct);
+    return {QString::fromLatin1(kDifferentProduct), {}};
   }
-  if (read.fields.size() < needed) return EndsEarly(read.fields.size(), needed);
+  if (read.fields.size() < needed) return {EndsEarly(read.fields.size(), needed), {}};
   if (read.fields.size() > needed) {
-    return QStringLiteral("Error: the file holds %1 parameter values; this governor has %2.")
-        .arg(read.fields.size() - kHeaderItems)
-        .arg(f.paramCount);
+    return {QStringLiteral("Error: the file holds %1 parameter values; this governor has %2.")
+                .arg(read.fields.size() - kHeaderItems)
+                .arg(f.paramCount),
+            {}};
   }
 
-  std::vector<QString> texts;
+  SetupFileCheck check;
   for (int p = 0; p < f.paramCount; ++p) {
     if (!IsPresentParam(f, p)) {
-      texts.push_back(kAbsentText);
+      check.texts.push_back(kAbsentText);
       continue;
     }
     const CheckedValue checked = CheckValue(f, p, read.fields[kHeaderItems + p]);
-    if (!checked.error.isEmpty()) return checked.error;
-    texts.push_back(checked.text);
+    if (!checked.error.isEmpty()) return {checked.error, {}};
+    check.texts.push_back(checked.text);
   }
-  for (int p = 0; p < f.paramCount; ++p) SetParamValueText(f, p, texts[static_cast<size_t>(p)]);
+  return check;
+}
+
+QString OpenSetupFile(Form1Model& f, const QString& path) {
+  const SetupFileCheck check = CheckSetupFile(f, path);
+  if (!check.error.isEmpty()) return check.error;
+  for (int p = 0; p < f.paramCount; ++p) SetParamValueText(f, p, check.texts[p]);
   rpm_update(f);
   f.markChanged();
   return {};

@@ -36,6 +36,15 @@ bool HasSetupFileName(const QString& path);
 // message to show.
 QString SaveSetupFile(Form1Model& f, const QString& path);
 
+// The Value texts a setup data file would put into the table (one per parameter 0 ..
+// paramCount - 1, "-" for a slot that is not present), after every check Open makes; the table
+// is not touched.
+struct SetupFileCheck {
+  QString error;  // empty when the file can be opened; else the message to show
+  QStringList texts;
+};
+SetupFileCheck CheckSetupFile(const Form1Model& f, const QString& path);
+
 // Opens a setup data file into the table. Every check is made before the first cell changes:
 // the name ends in "txt", the file is text, the identification equals the governor's, there is
 // exactly one value per parameter, and each present parameter's value is a whole number that

@@ -23,6 +23,11 @@ inline constexpr int32_t kHardwareIdentification = 40906;
 inline constexpr int16_t kHardwareIdentificationCount = 2;
 }  // namespace governor_registers
 
+// The legacy signature in the four registers at 40021: r1 = 5, r2 = 1, r3 = 1. With it, r0 from
+// 301 on is the 7710, below that the 7630.
+inline bool HasLegacySignature(int16_t r1, int16_t r2, int16_t r3) { return r1 == 5 && r2 == 1 && r3 == 1; }
+inline bool IsLegacy7710(int16_t r0) { return r0 >= 301; }
+
 // A read of the register map: first register, count, and whether ResultCode is cleared before it
 // (the monitoring, chart and hardware reads leave it).
 struct ReadRequest {

@@ -4,6 +4,7 @@
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
+#include "tool/model/governor_requests.h"
 #include "tool/model/legacy_tables.h"
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
@@ -11,12 +12,6 @@
 #include "tool/ui/parameter_view.h"
 
 namespace {
-
-// The legacy signature at 40021: r1 = 5, r2 = 1, r3 = 1; r0 tells the two models apart.
-constexpr int16_t kSignatureWord1 = 5;
-constexpr int16_t kSignatureWord2 = 1;
-constexpr int16_t kSignatureWord3 = 1;
-constexpr int16_t kFirst7710Word = 301;
 
 // What a legacy governor does not report, and its built-in limit table.
 struct LegacyModel {
@@ -100,14 +95,13 @@ void CheckIdentification(Form1Model& f, int16_t model, int16_t software) {
 
 void HandleLegacyIdentification(Form1Model& f) {
   const bool signature = f.Ostrel1 != nullptr && f.Ostrel1->resultCode() == 0 &&
-                         Reg(f, 1) == kSignatureWord1 && Reg(f, 3) == kSignatureWord3 &&
-                         Reg(f, 2) == kSignatureWord2;
+                         HasLegacySignature(Reg(f, 1), Reg(f, 2), Reg(f, 3));
   if (!f.writeVerifyPending) NoteIdentifying(f);
   if (!signature) {
     QueueTransmit(f, 0, kReadIdentification);
     return;
   }
-  const LegacyModel& model = Reg(f, 0) >= kFirst7710Word ? k7710 : k7630;
+  const LegacyModel& model = IsLegacy7710(Reg(f, 0)) ? k7710 : k7630;
   if (f.writeVerifyPending) {
     const bool same = f.txtrd_model_num == QLatin1String(model.model) &&
                       f.txtrd_hardware_num == QLatin1String("0") &&
