@@ -16,6 +16,9 @@ class ChannelHost {
                             platform::WindowHandle client) = 0;
   // A counter, the last reply or the conversation of a channel changed: repaint.
   virtual void channelChanged(int channel) = 0;
+  // False once the client's window is gone (the client ended or was killed): its requests that
+  // have not started yet are dropped.
+  virtual bool clientAlive(platform::WindowHandle client) const = 0;
 };
 
 }  // namespace torvex

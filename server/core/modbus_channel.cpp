@@ -65,8 +65,16 @@ void CModbusChannel::enqueue(const MessageRecord& message, platform::WindowHandl
   startQueued();
 }
 
+// A request whose client has died is dropped before it starts: nobody waits for its reply, and a
+// killed script's deep queue must not hold the channel for everyone else.
 void CModbusChannel::startQueued() {
-  while (!inFlight_ && !queue_.empty()) startNext();
+  while (!inFlight_ && !queue_.empty()) {
+    if (host_.clientAlive(queue_.front()->clientWindow)) {
+      startNext();
+    } else {
+      queue_.pop_front();
+    }
+  }
 }
 
 void CModbusChannel::startNext() {

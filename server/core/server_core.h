@@ -56,6 +56,9 @@ class ServerCore final : public ChannelHost {
   bool postToClient(const protocol::MessageRecord& message,
                     platform::WindowHandle client) override;
   void channelChanged(int channel) override { events_.channelChanged(channel); }
+  bool clientAlive(platform::WindowHandle client) const override {
+    return platform::isWindow(client);
+  }
 
  private:
   void onClientMessage(uint32_t slot);

@@ -5,18 +5,17 @@ namespace torvex::protocol {
 int SlotReclaimer::sweep() {
   int freed = 0;
   for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
-    platform::WindowHandle& before = goneBefore_[slot];
-    const platform::WindowHandle holder = region_.isTaken(slot) ? region_.holder(slot) : 0;
-    if (holder == 0 || platform::isWindow(holder)) {
-      before = 0;
+    std::optional<SharedRegion::Stamp>& before = goneBefore_[slot];
+    const auto now = region_.stamp(slot);
+    if (!now || now->holder == 0 || platform::isWindow(now->holder)) {
+      before.reset();
       continue;
     }
-    if (before == holder) {
-      region_.freeSlot(slot);
-      before = 0;
-      ++freed;
+    if (before == now) {
+      if (region_.freeIfStill(slot, now->generation)) ++freed;
+      before.reset();
     } else {
-      before = holder;
+      before = now;
     }
   }
   return freed;

@@ -13,15 +13,18 @@ class SlotReclaimer {
  public:
   explicit SlotReclaimer(SharedRegion& region) : region_(region) {}
 
-  // One look at the slot table. A taken slot whose holder window is gone is freed when the
-  // previous look found it taken by the same gone holder too, so a slot that is being handed
-  // over at the very moment of a look is never freed under its new owner. Slots of unknown
-  // holder (0) are left alone. Returns the number of slots freed.
+  // One look at the slot table. A slot is freed only when our holder record vouches for it (its
+  // flag still holds the stamp of our record, so nobody took it since), the window that is to
+  // free it is gone, and the previous look found the very same stamp with its holder gone too: a
+  // slot that is being handed over at the moment of a look is never freed under its new owner.
+  // Slots taken by clients that do not keep the record, and slots of unknown holder (0), are
+  // left alone. Returns the number of slots freed.
   int sweep();
 
  private:
   SharedRegion& region_;
-  std::array<platform::WindowHandle, kSlotCount> goneBefore_{};  // 0 = holder was alive
+  // The stamp each slot had at the previous look when its holder was gone.
+  std::array<std::optional<SharedRegion::Stamp>, kSlotCount> goneBefore_{};
 };
 
 }  // namespace torvex::protocol

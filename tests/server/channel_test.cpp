@@ -19,6 +19,7 @@ using test::FakeLibrary;
 
 constexpr platform::WindowHandle kMainWindow = 77;
 constexpr platform::WindowHandle kClient = 5001;
+constexpr platform::WindowHandle kDeadClient = 6001;
 
 struct Posted {
   MessageRecord message;
@@ -35,6 +36,7 @@ class FakeHost : public ChannelHost {
     return true;
   }
   void channelChanged(int) override { ++changes; }
+  bool clientAlive(platform::WindowHandle client) const override { return client != kDeadClient; }
 };
 
 // A request with recognisable bytes everywhere the server is not meant to write.
@@ -180,6 +182,21 @@ TEST_F(ChannelTest, UnknownCodesAndHangUpAreDiscardedWithoutReply) {
   EXPECT_EQ(library.closed, (std::vector<int32_t>{1}));
   EXPECT_EQ(com1.handle(), -1);
   EXPECT_EQ(com1.queued(), 0u);
+}
+
+// Requests of a client that has died are dropped before they start, without a reply.
+TEST_F(ChannelTest, RequestsOfADeadClientAreDroppedWhenTheirTurnComes) {
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  com1.enqueue(readRequest(1, 40002, 1), kDeadClient);
+  com1.enqueue(readRequest(1, 40003, 1), kDeadClient);
+  com1.enqueue(readRequest(1, 40004, 1), kClient);
+  notify(com1);
+  EXPECT_EQ(com1.queued(), 1u);
+  EXPECT_EQ(library.lastRequest.startRegister, 4);
+  notify(com1);
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].message.data.registerNumber, 40004u);
+  EXPECT_EQ(com1.sentCount(), 2u);
 }
 
 TEST_F(ChannelTest, ReceivedCountGrowsOnEveryNotification) {

@@ -1,6 +1,6 @@
 // The server's side of the shared-region protocol with real slots, locks and message windows,
-// and a scripted library: slot handling, refusals, commands, dropped replies, dead clients and
-// the slots they leave behind.
+// and a scripted library: slot handling, refusals, commands, dropped replies, dead clients, the
+// slots they leave behind, and clients that know nothing of our holder record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fake_library.h"
+#include "platform/named_lock.h"
+#include "platform/shared_memory.h"
 #include "private_dirs.h"
 #include "server/client/torvex_client.h"
 #include "server/core/server_core.h"
@@ -39,6 +41,56 @@ MessageRecord message(uint16_t channel, uint16_t requestCode, uint32_t registerN
   m.data.count = 1;
   return m;
 }
+
+// A client written from the message protocol alone: it maps the region and the lock itself,
+// takes a slot under the lock by writing 1 into its flag, writes the record, posts, waits for the
+// reply and frees the reply's slot. It never touches anything beyond the region.
+class ProtocolClient {
+ public:
+  ProtocolClient() {
+    bool created = false;
+    memory_ = platform::SharedMemory::openOrCreate(protocol::kRegionName, sizeof(protocol::Region),
+                                                   created);
+    region_ = memory_ ? static_cast<protocol::Region*>(memory_->data()) : nullptr;
+  }
+  bool valid() const { return lock_ && region_ && window_; }
+  platform::WindowHandle window() const { return window_->handle(); }
+
+  std::optional<uint32_t> take() {
+    platform::NamedLockGuard guard(*lock_);
+    for (uint32_t i = 0; i < protocol::kSlotCount; ++i) {
+      if (region_->slotInUse[i] == 0) {
+        region_->slotInUse[i] = 1;
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+  bool holds(uint32_t slot) const { return region_->slotInUse[slot] != 0; }
+  bool post(uint32_t slot, const MessageRecord& request) {
+    protocol::Slot& target = region_->slotEntries[slot];
+    target.notifyWindow = window();
+    std::memcpy(target.message.bytes, request.bytes, protocol::kMessageBytes);
+    return platform::postMessage(region_->serverWindow, platform::WM_USER, slot, 0);
+  }
+  // The slot of the next reply, its message copied out; the slot stays taken until free().
+  std::optional<uint32_t> receive(MessageRecord& reply) {
+    const auto message = window_->get(5000);
+    if (!message || message->message != platform::WM_USER || message->wParam >= protocol::kSlotCount) {
+      return std::nullopt;
+    }
+    std::memcpy(reply.bytes, region_->slotEntries[message->wParam].message.bytes,
+                protocol::kMessageBytes);
+    return message->wParam;
+  }
+  void free(uint32_t slot) { region_->slotInUse[slot] = 0; }
+
+ private:
+  std::unique_ptr<platform::NamedLock> lock_ = platform::NamedLock::open(protocol::kLockName);
+  std::unique_ptr<platform::SharedMemory> memory_;
+  protocol::Region* region_ = nullptr;
+  std::unique_ptr<platform::MessageWindow> window_ = platform::MessageWindow::create();
+};
 
 class ClientServiceTest : public ::testing::Test {
  protected:
@@ -267,6 +319,97 @@ TEST_F(ClientServiceTest, ASlotReusedBetweenSweepsIsKept) {
   EXPECT_EQ(core->reclaimDeadSlots(), 0);
   EXPECT_EQ(core->reclaimDeadSlots(), 0);
   EXPECT_TRUE(region->isTaken(*slot));
+}
+
+// Clients that follow the protocol without our holder record, beside our own clients and a rogue
+// that dies holding slots: the rogue's slots come back, the others' slots are never freed under
+// them, whoever held the slot before, and in the end no slot is left taken.
+TEST_F(ClientServiceTest, SlotsOfClientsThatKeepNoHolderRecordAreNeverFreedUnderThem) {
+  auto rogue = TorvexClient::open();
+  ASSERT_TRUE(rogue);
+  ASSERT_TRUE(rogue->region().takeSlot(rogue->window()));  // slot 0, never posted
+  ASSERT_EQ(rogue->send(message(1, code::kRead)), Status::Ok);
+  pump();
+  libraryNotifies(1);  // the rogue's reply waits in slot 1
+  ASSERT_EQ(slotsTaken(), 2u);
+  rogue.reset();
+  core->reclaimDeadSlots();
+  EXPECT_EQ(core->reclaimDeadSlots(), 2);
+  ASSERT_EQ(slotsTaken(), 0u);
+
+  // The first protocol client takes slot 0, last held by the dead rogue, and keeps it over many
+  // sweeps before it posts.
+  auto first = std::make_unique<ProtocolClient>();
+  ASSERT_TRUE(first->valid());
+  const auto held = first->take();
+  ASSERT_EQ(held, 0u);
+  for (int sweep = 0; sweep < 4; ++sweep) EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  EXPECT_TRUE(first->holds(*held));
+
+  // Our own client works beside it meanwhile.
+  ASSERT_EQ(client->send(message(1, code::kRead, 40002)), Status::Ok);
+  ASSERT_TRUE(first->post(*held, message(1, code::kRead, 40003)));
+  pump();
+  libraryNotifies(1);
+  libraryNotifies(1);
+  MessageRecord ours;
+  ASSERT_EQ(client->receive(ours, 5000), Status::Ok);
+  EXPECT_EQ(ours.data.registerNumber, 40002u);
+
+  MessageRecord reply;
+  const auto replySlot = first->receive(reply);
+  ASSERT_TRUE(replySlot);
+  EXPECT_EQ(reply.header.code, code::kReadDone);
+  EXPECT_EQ(reply.data.registerNumber, 40003u);
+  for (int sweep = 0; sweep < 3; ++sweep) EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  first->free(*replySlot);
+
+  // The first client ends; a second one takes slots up to the one whose last receiver was the
+  // first, now gone, and holds them.
+  first.reset();
+  ProtocolClient second;
+  ASSERT_TRUE(second.valid());
+  std::vector<uint32_t> held2;
+  while (held2.empty() || held2.back() != *replySlot) {
+    const auto next = second.take();
+    ASSERT_TRUE(next);
+    held2.push_back(*next);
+  }
+  for (int sweep = 0; sweep < 4; ++sweep) EXPECT_EQ(core->reclaimDeadSlots(), 0);
+  for (uint32_t slot : held2) {
+    EXPECT_TRUE(second.holds(slot));
+    second.free(slot);
+  }
+  EXPECT_EQ(slotsTaken(), 0u);
+}
+
+// A killed script's deep queue is dropped request by request as it comes up: the next client's
+// read starts as soon as the transaction in flight has ended.
+TEST_F(ClientServiceTest, QueuedRequestsOfADeadClientAreDroppedBeforeTheyStart) {
+  auto script = TorvexClient::open();
+  ASSERT_TRUE(script);
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(script->send(message(1, code::kRead)), Status::Ok);
+    pump();
+  }
+  const CModbusChannel& com1 = core->channel(1);
+  ASSERT_EQ(com1.queued(), 200u);
+  script.reset();
+  ASSERT_EQ(client->send(message(1, code::kRead, 40002)), Status::Ok);
+  pump();
+  ASSERT_EQ(com1.queued(), 201u);
+  const uint32_t sentBefore = com1.sentCount();
+
+  libraryNotifies(1);  // the dead client's transaction in flight ends
+  EXPECT_EQ(com1.sentCount(), sentBefore + 1);
+  EXPECT_EQ(com1.queued(), 1u);  // the live client's read is the one in flight
+  libraryNotifies(1);
+  MessageRecord reply;
+  ASSERT_EQ(client->receive(reply, 5000), Status::Ok);
+  EXPECT_EQ(reply.header.code, code::kReadDone);
+  EXPECT_EQ(reply.data.registerNumber, 40002u);
+  EXPECT_EQ(com1.queued(), 0u);
+  EXPECT_EQ(slotsTaken(), 0u);
 }
 
 TEST_F(ClientServiceTest, ClientSeesNoServerOnceItsWindowIsGone) {

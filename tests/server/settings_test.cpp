@@ -307,6 +307,8 @@ TEST(PortSettingsForm, SwitchingPortsKeepsWhatWasEntered) {
 }
 
 TEST_F(DocumentTest, ApplyingTheDialogClosesAllNineSerialConnections) {
+  const auto client = platform::MessageWindow::create();
+  ASSERT_TRUE(client);
   for (int channel = 1; channel <= 9; ++channel) {
     protocol::MessageRecord read{};
     read.header.channel = static_cast<uint16_t>(channel);
@@ -314,7 +316,7 @@ TEST_F(DocumentTest, ApplyingTheDialogClosesAllNineSerialConnections) {
     read.data.node = 1;
     read.data.registerNumber = 40001;
     read.data.count = 1;
-    server.channel(channel).enqueue(read, 0);
+    server.channel(channel).enqueue(read, client->handle());
     library.finishTransaction();
     server.channel(channel).onLibraryResponse(0, 0);
   }

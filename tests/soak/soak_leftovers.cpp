@@ -33,8 +33,10 @@ bool inspectRegion() {
     if (!region->isTaken(slot)) continue;
     ++taken;
     const auto& entry = region->slot(slot);
-    std::printf("slot %u holder %u %s notify %u code %u\n", slot, region->holder(slot),
-                liveness(region->holder(slot)), entry.notifyWindow,
+    const auto stamp = region->stamp(slot);
+    const platform::WindowHandle holder = stamp ? stamp->holder : 0;
+    std::printf("slot %u holder %u %s notify %u code %u\n", slot, holder, liveness(holder),
+                entry.notifyWindow,
                 static_cast<unsigned>(entry.message.header.code));
   }
   std::printf("slots-taken %d\n", taken);
