@@ -7,15 +7,37 @@
 namespace {
 
 constexpr int kExceptionCodes = 256;
-constexpr size_t kExceptionTextSize = 24;
+constexpr size_t kExceptionTextSize = 64;
 
-// "slave exception 1" .. "slave exception 255", built once.
+// The exception codes the Modbus application protocol names.
+const char* exceptionName(int code) {
+  switch (code) {
+    case 1: return "Illegal function";
+    case 2: return "Illegal data address";
+    case 3: return "Illegal data value";
+    case 4: return "Slave device failure";
+    case 5: return "Acknowledge";
+    case 6: return "Slave device busy";
+    case 8: return "Memory parity error";
+    case 10: return "Gateway path unavailable";
+    case 11: return "Gateway target device failed to respond";
+    default: return nullptr;
+  }
+}
+
+// "Illegal data address (exception 2)" for the named codes, "slave exception 7" for the others;
+// built once.
 const std::array<std::array<char, kExceptionTextSize>, kExceptionCodes>& exceptionTexts() {
   static const auto texts = [] {
     std::array<std::array<char, kExceptionTextSize>, kExceptionCodes> built{};
     for (int code = 1; code < kExceptionCodes; ++code) {
-      std::snprintf(built[static_cast<size_t>(code)].data(), kExceptionTextSize,
-                    "slave exception %d", code);
+      char* text = built[static_cast<size_t>(code)].data();
+      const char* name = exceptionName(code);
+      if (name != nullptr) {
+        std::snprintf(text, kExceptionTextSize, "%s (exception %d)", name, code);
+      } else {
+        std::snprintf(text, kExceptionTextSize, "slave exception %d", code);
+      }
     }
     return built;
   }();

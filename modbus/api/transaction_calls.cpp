@@ -23,9 +23,11 @@ bool claim(ConnectionRecord& record) {
 }
 
 // Hands the claimed, filled-in record to the connection's transport. A TCP send that fails has
-// ended the transaction already and gives its code.
+// ended the transaction already and gives its code. The event descriptor shows only the end of
+// this transaction from now on.
 int32_t startTransaction(int32_t id) {
   brennix::LocalConnection& local = Library::get()->local(id);
+  local.ended.restart();
   if (local.tcp) return local.tcp->send();
   local.startEvent.set();
   return MB_OK;

@@ -150,6 +150,21 @@ bool Library::close(int32_t id) {
   return true;
 }
 
+std::optional<Library::Waiter> Library::enterWait(int32_t id) {
+  std::lock_guard<std::mutex> local(mutex_);
+  const ConnectionRecord* open = record(id);
+  if (open == nullptr) return std::nullopt;
+  TransactionEnd& ended = locals_[static_cast<size_t>(id - 1)]->ended;
+  ended.enter();
+  return Waiter{ended, *open};
+}
+
+int Library::transactionFd(int32_t id) {
+  std::lock_guard<std::mutex> local(mutex_);
+  if (record(id) == nullptr) return -1;
+  return locals_[static_cast<size_t>(id - 1)]->ended.descriptor();
+}
+
 void Library::release(int32_t id) {
   std::lock_guard<std::mutex> local(mutex_);
   if (record(id) != nullptr) releaseLocked(id);
@@ -158,6 +173,7 @@ void Library::release(int32_t id) {
 void Library::releaseLocked(int32_t id) {
   platform::NamedLockGuard guard(*lock_);
   ConnectionRecord& released = table_->records[id - 1];
+  locals_[static_cast<size_t>(id - 1)]->ended.close();
   locals_[static_cast<size_t>(id - 1)].reset();
   released.workerRunning.store(0, std::memory_order_relaxed);
   released.busy.store(0, std::memory_order_relaxed);

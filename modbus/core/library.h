@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/local_connection.h"
 #include "core/shared_table.h"
@@ -41,6 +42,17 @@ class Library {
 
   // Gives the record of `id` back after a connect that failed part-way.
   void release(int32_t id);
+
+  // The record of `id` and the end of its transactions, with the calling thread registered as
+  // a waiter, so that a close cannot take them away before the thread has left
+  // TransactionEnd::wait(). Nothing when the id is not valid for this process.
+  struct Waiter {
+    TransactionEnd& ended;
+    const ConnectionRecord& record;
+  };
+  std::optional<Waiter> enterWait(int32_t id);
+  // The event descriptor of `id`; -1 when the id is not valid or no descriptor can be made.
+  int transactionFd(int32_t id);
 
   SharedTable& table() { return *table_; }
 

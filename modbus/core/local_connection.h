@@ -1,6 +1,6 @@
-// What a connection owns inside the process that opened it: the port, the worker thread, its
-// start event, the wake signal that cuts the worker's waits short, the frame buffer, and the
-// modem call or TCP link it runs over. Created by the connect, destroyed when the record is
+// What a connection owns inside the process that opened it: the end of its transactions as
+// waiters see it, the port, the worker thread, its start event, the wake signal that cuts the
+// worker's waits short, the frame buffer, and the modem call or TCP link it runs over. Created by the connect, destroyed when the record is
 // released.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "codec/codec.h"
+#include "core/transaction_end.h"
 #include "modem/modem_call.h"
 #include "platform/serial_port.h"
 #include "serial/line_io.h"
@@ -18,6 +19,7 @@
 namespace brennix {
 
 struct LocalConnection {
+  TransactionEnd ended;  // first: the transports below announce through it until they stop
   platform::SerialPort port;
   StartSignal startEvent;
   WakeSignal wake;

@@ -11,7 +11,6 @@
 
 #include "codec/codec.h"
 #include "core/debug_log.h"
-#include "platform/message_window.h"
 
 namespace brennix {
 namespace {
@@ -189,16 +188,8 @@ class SerialWorker {
     return length;
   }
 
-  // Ends the transaction: the results are published by clearing `busy`, then the caller's
-  // window is told.
   void announce(uint32_t conversationStart, size_t bytes) {
-    record_.transparent.store(0, std::memory_order_relaxed);
-    record_.busy.store(0, std::memory_order_release);
-    const uint32_t window = record_.notifyWindow.load(std::memory_order_acquire);
-    if (window != 0) {
-      platform::postMessage(window, record_.responseMessage.load(std::memory_order_acquire),
-                            conversationStart, static_cast<uint32_t>(bytes));
-    }
+    local_.ended.announce(record_, conversationStart, static_cast<uint32_t>(bytes));
   }
 
   ConnectionRecord& record_;

@@ -98,7 +98,7 @@ int32_t ConnectTCP(uint32_t address, const TcpConnectParams* params) {
   // The window is known before the thread runs, so that a close right away is reported.
   record.connectionMessage.store(params->connectionMessage, std::memory_order_relaxed);
   HookRspNotification(id, params->window, params->responseMessage, 0);
-  library->local(id).tcp = brennix::TcpLink::start(fd, record, id);
+  library->local(id).tcp = brennix::TcpLink::start(fd, record, id, library->local(id).ended);
   if (!library->local(id).tcp) {
     library->release(id);
     return -1;

@@ -28,13 +28,14 @@ int replyTimerMs(int32_t timeoutMs) {
 
 }  // namespace
 
-std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, int32_t id) {
+std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, int32_t id,
+                                        TransactionEnd& ended) {
   auto window = platform::MessageWindow::create();
   if (!window) {
     ::close(socketFd);
     return nullptr;
   }
-  std::unique_ptr<TcpLink> link(new TcpLink(socketFd, record, id, std::move(window)));
+  std::unique_ptr<TcpLink> link(new TcpLink(socketFd, record, id, ended, std::move(window)));
   if (!link->stop_.valid()) return nullptr;
   try {
     // The window's timer thread starts with its first timer: have it running before the first
@@ -49,9 +50,9 @@ std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, 
   return link;
 }
 
-TcpLink::TcpLink(int socketFd, ConnectionRecord& record, int32_t id,
+TcpLink::TcpLink(int socketFd, ConnectionRecord& record, int32_t id, TransactionEnd& ended,
                  std::unique_ptr<platform::MessageWindow> window)
-    : socket_(socketFd), record_(record), id_(id), window_(std::move(window)) {}
+    : socket_(socketFd), record_(record), id_(id), ended_(ended), window_(std::move(window)) {}
 
 TcpLink::~TcpLink() {
   stop();
@@ -69,6 +70,7 @@ int32_t TcpLink::refuse(int32_t code) {
   record_.status.store(code, std::memory_order_relaxed);
   record_.transparent.store(0, std::memory_order_relaxed);
   record_.busy.store(0, std::memory_order_release);
+  ended_.wakeWaiters();
   return code;
 }
 
@@ -232,13 +234,7 @@ bool TcpLink::claimEnd() {
 
 void TcpLink::finish(int32_t status, uint32_t conversationStart, uint32_t conversationBytes) {
   record_.status.store(status, std::memory_order_relaxed);
-  record_.transparent.store(0, std::memory_order_relaxed);
-  record_.busy.store(0, std::memory_order_release);
-  const uint32_t window = record_.notifyWindow.load(std::memory_order_acquire);
-  if (window != 0) {
-    platform::postMessage(window, record_.responseMessage.load(std::memory_order_acquire),
-                          conversationStart, conversationBytes);
-  }
+  ended_.announce(record_, conversationStart, conversationBytes);
 }
 
 }  // namespace brennix

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/shared_table.h"
+#include "core/transaction_end.h"
 #include "platform/message_window.h"
 #include "serial/line_io.h"
 #include "tcp/reply_assembler.h"
@@ -18,9 +19,11 @@ namespace brennix {
 
 class TcpLink {
  public:
-  // Takes over the connected socket `socketFd` of connection `id`; makes the window and starts
-  // the thread. Null when either cannot be had (the socket is then closed).
-  static std::unique_ptr<TcpLink> start(int socketFd, ConnectionRecord& record, int32_t id);
+  // Takes over the connected socket `socketFd` of connection `id`, whose transactions end through
+  // `ended`; makes the window and starts the thread. Null when either cannot be had (the socket
+  // is then closed).
+  static std::unique_ptr<TcpLink> start(int socketFd, ConnectionRecord& record, int32_t id,
+                                        TransactionEnd& ended);
   ~TcpLink();  // stop(), then closes the socket
   TcpLink(const TcpLink&) = delete;
   TcpLink& operator=(const TcpLink&) = delete;
@@ -38,7 +41,7 @@ class TcpLink {
   int32_t send();
 
  private:
-  TcpLink(int socketFd, ConnectionRecord& record, int32_t id,
+  TcpLink(int socketFd, ConnectionRecord& record, int32_t id, TransactionEnd& ended,
           std::unique_ptr<platform::MessageWindow> window);
   void run();
   bool takeWindowMessages();
@@ -54,6 +57,7 @@ class TcpLink {
   const int socket_;
   ConnectionRecord& record_;
   const int32_t id_;
+  TransactionEnd& ended_;
   std::unique_ptr<platform::MessageWindow> window_;
   WakeSignal stop_;
   std::thread thread_;

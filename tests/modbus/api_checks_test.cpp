@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brennix/brennix.h"
@@ -177,11 +178,26 @@ TEST_F(ApiChecksTest, CloseAndHookRefuseIdsNotOpen) {
 TEST(LibraryInfo, RevisionAndResultTexts) {
   EXPECT_EQ(Get_Modbus_DLL_Revision(), 0x0504);
   EXPECT_STREQ(BrennixResultText(0), "success");
-  EXPECT_STREQ(BrennixResultText(2), "slave exception 2");
-  EXPECT_STREQ(BrennixResultText(255), "slave exception 255");
   EXPECT_STREQ(BrennixResultText(MB_ERR_TIMEOUT), "time-out");
   EXPECT_STREQ(BrennixResultText(MB_ERR_PORT_LOST), "port lost (adapter unplugged?)");
   EXPECT_STREQ(BrennixResultText(MB_ERR_REPLY_MISMATCH), "reply does not answer the request");
+  // The exceptions the Modbus application protocol names are named; the others are numbered.
+  const std::pair<int32_t, const char*> exceptions[] = {
+      {1, "Illegal function (exception 1)"},
+      {2, "Illegal data address (exception 2)"},
+      {3, "Illegal data value (exception 3)"},
+      {4, "Slave device failure (exception 4)"},
+      {5, "Acknowledge (exception 5)"},
+      {6, "Slave device busy (exception 6)"},
+      {7, "slave exception 7"},
+      {8, "Memory parity error (exception 8)"},
+      {9, "slave exception 9"},
+      {10, "Gateway path unavailable (exception 10)"},
+      {11, "Gateway target device failed to respond (exception 11)"},
+      {12, "slave exception 12"},
+      {255, "slave exception 255"},
+  };
+  for (const auto& [code, text] : exceptions) EXPECT_STREQ(BrennixResultText(code), text) << code;
   for (int32_t code : {-1, 264, 266, 275, 1000}) {
     ASSERT_NE(BrennixResultText(code), nullptr);
     EXPECT_STREQ(BrennixResultText(code), "unknown result") << code;

@@ -1,12 +1,30 @@
 /* brennix: Modbus master library (RTU, ASCII, Daniels RTU/ASCII, Modbus TCP, modem calls).
  *
  * Every transaction is asynchronous: a starting call (PollMODBUS, WriteMODBUS,
- * WriteTransparentString) returns at once, the transaction runs on a library thread, and its end
- * is posted to the window named with HookRspNotification (message number chosen by the caller,
- * wParam = conversation start in the debug ring, lParam = bytes sent plus received). The caller
- * then collects the result with MODBUSResponse or ReadTransparentResponse.
+ * WriteTransparentString) returns at once and the transaction runs on a library thread. Its end
+ * is told three ways; use any of them, or several:
+ *   - posted to the window named with HookRspNotification (message number chosen by the caller,
+ *     wParam = conversation start in the debug ring, lParam = bytes sent plus received);
+ *   - BrennixWaitTransaction blocks the calling thread until it, with a time-out;
+ *   - BrennixTransactionFd gives a descriptor that becomes readable, for poll(), epoll or an
+ *     event loop.
+ * The caller then collects the result with MODBUSResponse or ReadTransparentResponse.
  *
- * Windows are the message windows of the suite's platform layer: 32-bit handles, 0 = none. */
+ * Windows are the message windows of the suite's platform layer: 32-bit handles, 0 = none. A
+ * program that waits with the calls above needs no window: pass 0.
+ *
+ * Threads. The calls may be made from any thread. On one connection id:
+ *   - PollMODBUS, WriteMODBUS and WriteTransparentString may race: exactly one of them starts
+ *     its transaction, every other gets 257 (busy) until that transaction has ended.
+ *   - MODBUSResponse and ReadTransparentResponse give 257 while a transaction runs. Once it has
+ *     ended, its results stay until the next transaction starts: the thread that started it
+ *     should collect them before any thread starts another (the library does not hold them).
+ *   - BrennixWaitTransaction, BrennixTransactionFd, ReadDebugData and HookRspNotification are
+ *     safe at any time; any number of threads may wait at once.
+ *   - CloseConnection must not run while another thread is inside a call on the same id, except
+ *     BrennixWaitTransaction, which then returns 256. After the close the id is invalid (and
+ *     may be handed to the next connection).
+ * Connects and closes of different ids, and calls on different ids, never interfere. */
 #ifndef BRENNIX_H
 #define BRENNIX_H
 
@@ -135,7 +153,25 @@ BRENNIX_EXPORT int32_t DialCall(int32_t device, const DialRequest* request);
 BRENNIX_EXPORT char* GetCallState(char* buffer, int32_t size);
 BRENNIX_EXPORT void AbortTheCall(int32_t id);
 
-/* Text for a result code ("success", "slave exception 2", "time-out", ...); never null. */
+/* Waiting without a window.
+ *
+ * BrennixWaitTransaction blocks until no transaction runs on `id`: the current one has ended
+ * (its results are ready for MODBUSResponse or ReadTransparentResponse) or none was running.
+ * timeoutMs < 0 waits without limit. Returns 0 idle, 257 still running when timeoutMs has
+ * passed, 256 bad id or the connection was closed meanwhile. The transaction's own outcome (a
+ * time-out of the slave is 263) comes from MODBUSResponse.
+ *
+ * BrennixTransactionFd returns a descriptor of `id` (the same one each time; -1 for a bad id)
+ * that becomes readable when a transaction ends. A starting call that returns 0 first makes it
+ * unreadable, so once readable it tells of the transaction started last. Reading 8 bytes from it
+ * (it is non-blocking) also makes it unreadable. The library owns it: do not close it; it is
+ * closed by CloseConnection (remove it from an epoll set first). Transactions refused by the
+ * starting call (a non-zero result) never make it readable, as they post no message either. */
+BRENNIX_EXPORT int32_t BrennixWaitTransaction(int32_t id, int32_t timeoutMs);
+BRENNIX_EXPORT int32_t BrennixTransactionFd(int32_t id);
+
+/* Text for a result code ("success", "Illegal data address (exception 2)", "time-out", ...);
+ * the exceptions 1-6, 8, 10 and 11 are named, others read "slave exception N". Never null. */
 BRENNIX_EXPORT const char* BrennixResultText(int32_t code);
 
 #ifdef __cplusplus
