@@ -1,7 +1,9 @@
-// brennix-poll: reads or writes a Modbus slave on a COM port through libbrennix.
+// brennix-poll: reads or writes a Modbus slave on a COM port or a Modbus TCP device through
+// libbrennix.
 #include <cstdio>
 #include <string>
 
+#include "frame_print.h"
 #include "platform/runtime.h"
 #include "poll_options.h"
 #include "poll_run.h"
@@ -31,28 +33,47 @@ void printValues(const PollRequest& r, const PollOutcome& outcome) {
   }
 }
 
-void printFrames(const PollRequest& r, const PollOutcome& outcome) {
-  const bool ascii = r.framing == MB_FRAMING_ASCII || r.framing == MB_FRAMING_DANIELS_ASCII;
-  for (bool received : {false, true}) {
-    std::string text = received ? "received:" : "sent:";
-    if (ascii) text += ' ';
-    for (uint16_t entry : outcome.conversation) {
-      if ((entry >= 256) != received) continue;
-      const auto byte = static_cast<unsigned>(entry & 0xFF);
-      char piece[8];
-      if (!ascii) {
-        std::snprintf(piece, sizeof piece, " %02X", byte);
-      } else if (byte == '\r' || byte == '\n') {
-        std::snprintf(piece, sizeof piece, "%s", byte == '\r' ? "\\r" : "\\n");
-      } else if (byte >= 0x20 && byte < 0x7F) {
-        std::snprintf(piece, sizeof piece, "%c", static_cast<char>(byte));
-      } else {
-        std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-      }
-      text += piece;
-    }
-    std::printf("%s\n", text.c_str());
+bool isAscii(uint16_t framing) {
+  return framing == MB_FRAMING_ASCII || framing == MB_FRAMING_DANIELS_ASCII;
+}
+
+const char* framingName(uint16_t framing) {
+  switch (framing) {
+    case MB_FRAMING_ASCII: return "ascii";
+    case MB_FRAMING_DANIELS_ASCII: return "daniels-ascii";
+    case MB_FRAMING_DANIELS_RTU: return "daniels-rtu";
+    default: return "rtu";
   }
+}
+
+// What --verbose says before the frames: where the request went and what it asked.
+void describe(const PollRequest& r) {
+  if (!r.tcpHost.empty()) {
+    std::printf("connection: Modbus TCP %s:%u, unit %d, time-out %d ms\n", r.tcpHost.c_str(),
+                r.tcpPort, r.slave, r.timeoutMs);
+  } else {
+    static const char kParity[] = "NOEMS";
+    static const char* const kStop[] = {"1", "1.5", "2"};
+    std::printf("connection: COM%d (%s), %s, %u %u%c%s, slave %d, time-out %d ms\n", r.port,
+                platform::resolveComPort(r.port).c_str(), framingName(r.framing),
+                r.settings.baudRate, r.settings.dataBits, kParity[r.settings.parity % 5],
+                kStop[r.settings.stopBits % 3], r.slave, r.timeoutMs);
+  }
+  std::printf("request: function %d, start %d, count %d\n", r.request.function,
+              r.request.startRegister, r.request.count);
+}
+
+// The result line: the text and the code; an exception's text names its code already.
+void printResult(int32_t result) {
+  if (result > 0 && result < 256) {
+    std::printf("%s\n", BrennixResultText(result));
+  } else {
+    std::printf("%s (%d)\n", BrennixResultText(result), result);
+  }
+}
+
+void printLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -69,18 +90,27 @@ int main(int argc, char** argv) {
       return 2;
     case poller::ParseResult::ok: break;
   }
+  if (request.verbose) {
+    describe(request);
+    std::fflush(stdout);
+  }
   const PollOutcome outcome = poller::runPoll(request);
   if (!outcome.connected) {
-    std::fprintf(stderr, "brennix-poll: cannot open COM%d (%s)\n", request.port,
-                 platform::resolveComPort(request.port).c_str());
+    std::fprintf(stderr, "brennix-poll: %s\n", outcome.failure.c_str());
     return 1;
   }
-  if (request.showFrames) printFrames(request, outcome);
+  if (request.showFrames) printLines(poller::frameLines(outcome.conversation, isAscii(request.framing)));
+  if (request.verbose) {
+    if (outcome.notified && outcome.conversation.empty()) {
+      std::printf("(no bytes reported: a TCP transaction that timed out)\n");
+    }
+    printLines(poller::frameDump(outcome.conversation));
+  }
   if (outcome.result == MB_OK && !outcome.notified) {
     std::printf("no end-of-transaction message from the library\n");
     return 1;
   }
   printValues(request, outcome);
-  std::printf("%s (%d)\n", BrennixResultText(outcome.result), outcome.result);
+  printResult(outcome.result);
   return outcome.result == MB_OK ? 0 : 1;
 }

@@ -117,25 +117,53 @@ bool valuesFit(const PollRequest& r, std::string& error) {
   return true;
 }
 
+// HOST or HOST:PORT (the last colon separates the port).
+void parseTcpTarget(Words& words, std::string_view option, PollRequest& r) {
+  const auto text = words.value(option);
+  if (!text) return;
+  std::string_view host = *text;
+  const size_t colon = host.rfind(':');
+  if (colon != std::string_view::npos) {
+    const auto port = number<uint16_t>(host.substr(colon + 1), 1, 65535);
+    if (!port) {
+      words.fail(std::string(option) + " takes HOST[:PORT] with a port of 1..65535, not '" +
+                 std::string(*text) + "'");
+      return;
+    }
+    r.tcpPort = *port;
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) {
+    words.fail(std::string(option) + " needs a host name or address");
+    return;
+  }
+  r.tcpHost = std::string(host);
+}
+
 }  // namespace
 
 std::string usageText() {
-  return R"(usage: brennix-poll --port N [options] --read REGISTER COUNT
-       brennix-poll --port N [options] --write REGISTER VALUE...
-       brennix-poll --port N [options] --function F --start S [--count N | --values V...]
-Reads or writes a Modbus slave on COM<N> through libbrennix and prints the values and the
-library's result. REGISTER is a five-digit number: 1-9999 coils, 10001-19999 discrete inputs,
-30001-39999 input registers, 40001 and up holding registers (function codes chosen as the
-server chooses them). --function/--start give the function code and the start counted from 1.
+  return R"(usage: brennix-poll (--port N | --tcp HOST[:PORT]) [options] --read REGISTER COUNT
+       brennix-poll (--port N | --tcp HOST[:PORT]) [options] --write REGISTER VALUE...
+       brennix-poll (--port N | --tcp HOST[:PORT]) [options] --function F --start S
+                    [--count N | --values V...]
+Reads or writes a Modbus slave on COM<N>, or a Modbus TCP device, through libbrennix and prints
+the values and the library's result. REGISTER is a five-digit number: 1-9999 coils,
+10001-19999 discrete inputs, 30001-39999 input registers, 40001 and up holding registers
+(function codes chosen as the server chooses them). --function/--start give the function code
+and the start counted from 1.
 Options:
-  --framing rtu|ascii|daniels-rtu|daniels-ascii   (default rtu)
-  --slave N          slave address (default 1; 0 broadcasts a write)
+  --port N           the serial port COM<N>, 1..9
+  --tcp HOST[:PORT]  a Modbus TCP device (port 502 unless given)
+  --framing rtu|ascii|daniels-rtu|daniels-ascii   serial framing (default rtu)
+  --slave N          slave address or TCP unit (default 1; 0 broadcasts a serial write)
   --timeout MS       reply time-out, at least 50 (default 1000)
   --baud N           (default 9600)
   --parity none|odd|even|mark|space               (default none)
   --data-bits 5..8   (default 8)
   --stop-bits 1|1.5|2                             (default 1)
-  --frames           also print the bytes sent and received
+  --frames           also print the bytes sent and received on one line each
+  --verbose          also print the connection, the request and a dump of every frame
   --help
 Exit status: 0 when the transaction succeeded, 1 when it failed, 2 for a bad command line.
 )";
@@ -147,6 +175,7 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
   bool haveFunction = false;
   bool haveStart = false;
   bool haveCount = false;
+  std::string serialOption;  // the first option that only a serial port takes
   uint32_t registerNumber = 0;
   uint16_t count = 1;
   // ModbusRequest is packed: its fields are parsed into these and copied in afterwards.
@@ -156,8 +185,13 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
   while (!words.done() && words.error.empty()) {
     const std::string_view option = words.take();
     if (option == "--help" || option == "-h") return ParseResult::help;
+    const bool serialOnly = option == "--framing" || option == "--baud" || option == "--parity" ||
+                            option == "--data-bits" || option == "--stop-bits";
+    if (serialOnly && serialOption.empty()) serialOption = option;
     if (option == "--port") {
       parseInto(words, option, 1, 9, r.port);
+    } else if (option == "--tcp") {
+      parseTcpTarget(words, option, r);
     } else if (option == "--framing") {
       chooseInto(words, option,
                  {{"rtu", MB_FRAMING_RTU}, {"ascii", MB_FRAMING_ASCII},
@@ -178,6 +212,8 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
       chooseInto(words, option, {{"1", 0}, {"1.5", 1}, {"2", 2}}, r.settings.stopBits);
     } else if (option == "--frames") {
       r.showFrames = true;
+    } else if (option == "--verbose" || option == "-v") {
+      r.verbose = true;
     } else if (option == "--read" || option == "--write") {
       r.write = option == "--write";
       haveRegister = true;
@@ -203,8 +239,12 @@ ParseResult parseOptions(int argc, char** argv, PollRequest& r, std::string& err
     }
   }
   if (words.error.empty()) {
-    if (r.port == 0) {
-      words.fail("--port is required");
+    if (r.port == 0 && r.tcpHost.empty()) {
+      words.fail("--port or --tcp is required");
+    } else if (r.port != 0 && !r.tcpHost.empty()) {
+      words.fail("give either --port or --tcp");
+    } else if (!r.tcpHost.empty() && !serialOption.empty()) {
+      words.fail(serialOption + " applies to serial ports only; Modbus TCP has its own framing");
     } else if (haveRegister == haveFunction) {
       words.fail("give either --read/--write or --function/--start");
     } else if (haveFunction && !haveStart) {

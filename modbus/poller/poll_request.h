@@ -10,7 +10,9 @@
 namespace poller {
 
 struct PollRequest {
-  int port = 0;  // COM1..COM9
+  int port = 0;          // COM1..COM9, or 0 for Modbus TCP
+  std::string tcpHost;   // Modbus TCP: host name or IPv4 address
+  uint16_t tcpPort = 502;
   uint16_t framing = MB_FRAMING_RTU;
   uint8_t slave = 1;
   int32_t timeoutMs = 1000;
@@ -21,6 +23,7 @@ struct PollRequest {
   uint32_t firstLabel = 0;      // number printed beside the first value
   int labelDigits = 0;          // zero-padding of the labels (5 for register numbers)
   bool showFrames = false;
+  bool verbose = false;  // the connection, the request and a dump of every frame
 };
 
 // Function code and start register the server derives from a five-digit register number:

@@ -11,6 +11,7 @@ namespace poller {
 
 struct PollOutcome {
   bool connected = false;
+  std::string failure;    // why there is no connection
   bool notified = false;  // the library posted the end of the transaction
   int32_t result = -1;    // refusal of the starting call, else the transaction's status
   std::vector<int64_t> values;

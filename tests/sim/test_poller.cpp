@@ -103,7 +103,15 @@ TEST(PollerOptions, AcceptGoodCommandLinesAndExplainBadOnes) {
       {{"--port", "1", "--write", "40001", "-5", "7"}, nullptr},
       {{"--port", "9", "--framing", "daniels-ascii", "--function", "3", "--start", "5001", "--count", "2"}, nullptr},
       {{"--port", "1", "--function", "16", "--start", "5001", "--values", "70000", "--framing", "daniels-rtu"}, nullptr},
-      {{"--read", "40901", "5"}, "--port is required"},
+      {{"--tcp", "10.0.0.7", "--read", "40901", "5"}, nullptr},
+      {{"--tcp", "plc.local:1502", "--verbose", "--read", "30001", "2"}, nullptr},
+      {{"--read", "40901", "5"}, "--port or --tcp is required"},
+      {{"--port", "1", "--tcp", "10.0.0.7", "--read", "1", "1"}, "give either --port or --tcp"},
+      {{"--tcp", "10.0.0.7:0", "--read", "1", "1"}, "port of 1..65535"},
+      {{"--tcp", "10.0.0.7:x", "--read", "1", "1"}, "port of 1..65535"},
+      {{"--tcp", ":502", "--read", "1", "1"}, "--tcp needs a host name or address"},
+      {{"--tcp", "10.0.0.7", "--baud", "19200", "--read", "1", "1"}, "--baud applies to serial"},
+      {{"--tcp", "10.0.0.7", "--framing", "ascii", "--read", "1", "1"}, "--framing applies to"},
       {{"--port", "0", "--read", "40901", "5"}, "--port takes 1..9"},
       {{"--port", "1", "--read", "40901"}, "--read COUNT needs a value"},
       {{"--port", "1", "--write", "40001"}, "--write needs at least one value"},
@@ -146,6 +154,17 @@ TEST(PollerOptions, FiveDigitRegistersFillTheRequest) {
   EXPECT_EQ(+r.request.startRegister, 10);
   EXPECT_EQ(+r.request.count, 2);
   EXPECT_EQ(r.values, (std::vector<int64_t>{1, 2}));
+  PollRequest tcp;
+  ASSERT_EQ(parse({"--tcp", "192.168.1.20:1502", "--read", "30001", "2"}, tcp, error),
+            poller::ParseResult::ok);
+  EXPECT_EQ(tcp.port, 0);
+  EXPECT_EQ(tcp.tcpHost, "192.168.1.20");
+  EXPECT_EQ(tcp.tcpPort, 1502);
+  EXPECT_EQ(+tcp.request.function, 4);
+  PollRequest defaultPort;
+  ASSERT_EQ(parse({"--tcp", "localhost", "--read", "30001", "2"}, defaultPort, error),
+            poller::ParseResult::ok);
+  EXPECT_EQ(defaultPort.tcpPort, 502);
 }
 
 // --- the program against the simulator --------------------------------------------------
@@ -202,7 +221,7 @@ TEST_F(PollerProgram, WritesAndShowsTheFrames) {
   EXPECT_EQ(sim_->command("get 40004 2"), "ok 40 25");
   run = poll({"--port", "1", "--write", "40005", "-1"});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.lines, Lines{"slave exception 3 (3)"});
+  EXPECT_EQ(run.lines, Lines{"Illegal data value (exception 3)"});
 }
 
 TEST_F(PollerProgram, FailuresGiveANonZeroExitStatus) {
