@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package of the suite, made with CPack from an existing build folder.
+# The Debian packages of the suite, made with CPack from an existing build folder: kelmora and
+# libbrennix-dev (the library's header, link, pkg-config file, manual page and examples).
 #   scripts/package.sh BUILD_DIR           configure for /usr, build, and write BUILD_DIR/package/*.deb
-#   scripts/package.sh BUILD_DIR --check   and then prove it: install it with apt-get, serve a
+#   scripts/package.sh BUILD_DIR --check   and then prove them: install both with apt-get, serve a
 #                                          simulated governor from the installed programs, read it
 #                                          with brennix-poll and with kelmora (identify, read: the
-#                                          installed torvex and data files), and purge the package
+#                                          installed torvex and data files), build the installed
+#                                          examples with pkg-config and run them against the
+#                                          simulator and a Modbus TCP server, and purge both
 # The check needs root (or sudo) and must not find the package installed already.
 set -euo pipefail
 
@@ -20,6 +23,7 @@ for arg in "$@"; do
 done
 
 PACKAGE=kelmora
+DEV_PACKAGE=libbrennix-dev
 log() { printf '== %s\n' "$*" >&2; }
 fail() { printf 'package: %s\n' "$*" >&2; exit 1; }
 
@@ -35,8 +39,13 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -G DEB >/dev/null
 DEBS=("$BUILD_DIR"/package/"$PACKAGE"_*.deb)
 [ -f "${DEBS[0]}" ] || fail "cpack wrote no .deb into $BUILD_DIR/package"
 DEB=${DEBS[0]}
-log "package: $DEB"
-dpkg-deb --field "$DEB" Package Version Architecture Depends >&2
+DEV_DEBS=("$BUILD_DIR"/package/"$DEV_PACKAGE"_*.deb)
+[ -f "${DEV_DEBS[0]}" ] || fail "cpack wrote no $DEV_PACKAGE .deb into $BUILD_DIR/package"
+DEV_DEB=${DEV_DEBS[0]}
+for deb in "$DEB" "$DEV_DEB"; do
+  log "package: $deb"
+  dpkg-deb --field "$deb" Package Version Architecture Depends >&2
+done
 
 [ "$CHECK" = 1 ] || exit 0
 
@@ -45,9 +54,11 @@ dpkg-deb --field "$DEB" Package Version Architecture Depends >&2
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-if dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q "ok installed"; then
-  fail "$PACKAGE is installed already; remove it first (apt-get purge $PACKAGE)"
-fi
+for installed in "$PACKAGE" "$DEV_PACKAGE"; do
+  if dpkg-query -W -f='${Status}' "$installed" 2>/dev/null | grep -q "ok installed"; then
+    fail "$installed is installed already; remove it first (apt-get purge $installed)"
+  fi
+done
 
 # Everything the installed programs write goes into a private folder: a home of their own (torvex
 # must put its settings there, not beside itself in /usr/bin), the runtime folder and the COM ports.
@@ -70,6 +81,7 @@ source "$ROOT/scripts/torvex_process.sh"
 
 INSTALLED=0
 SIMULATOR_PID=""
+TCP_SERVER_PID=""
 
 stop_simulator() {
   [ -n "$SIMULATOR_PID" ] || return 0
@@ -83,20 +95,28 @@ stop_simulator() {
   SIMULATOR_PID=""
 }
 
+stop_tcp_server() {
+  [ -n "$TCP_SERVER_PID" ] || return 0
+  kill "$TCP_SERVER_PID" 2>/dev/null || true
+  wait "$TCP_SERVER_PID" 2>/dev/null || true
+  TCP_SERVER_PID=""
+}
+
 cleanup() {
   stop_torvex
   stop_simulator
+  stop_tcp_server
   if [ "$INSTALLED" = 1 ]; then
-    $SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null 2>&1 || true
+    $SUDO apt-get purge -y -qq "$PACKAGE" "$DEV_PACKAGE" >/dev/null 2>&1 || true
   fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM
 
-log "installing $DEB with apt-get"
+log "installing $DEB and $DEV_DEB with apt-get"
 INSTALLED=1
-$SUDO apt-get install -y -qq --no-install-recommends "$DEB" >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "$DEB" "$DEV_DEB" >/dev/null
 for program in kelmora torvex brennix-poll governor-sim modem-sim; do
   [ -x "/usr/bin/$program" ] || fail "/usr/bin/$program was not installed"
 done
@@ -109,6 +129,13 @@ for entry in kelmora torvex; do
   [ -f "/usr/share/applications/$entry.desktop" ] || fail "$entry.desktop was not installed"
   [ -f "/usr/share/icons/hicolor/scalable/apps/$entry.svg" ] || fail "$entry.svg was not installed"
 done
+EXAMPLES=/usr/share/doc/$DEV_PACKAGE/examples
+for dev_file in /usr/include/brennix/brennix.h "/usr/lib/$MULTIARCH/pkgconfig/brennix.pc" \
+    /usr/share/man/man3/brennix.3.gz "$EXAMPLES/read_registers.c" "$EXAMPLES/poll_tcp.c"; do
+  [ -f "$dev_file" ] || fail "$dev_file was not installed"
+done
+[ "$(readlink "/usr/lib/$MULTIARCH/libbrennix.so")" = libbrennix.so.1 ] ||
+  fail "/usr/lib/$MULTIARCH/libbrennix.so is not the link to libbrennix.so.1"
 if ldd /usr/bin/torvex /usr/bin/brennix-poll | grep -q "not found"; then
   ldd /usr/bin/torvex /usr/bin/brennix-poll >&2
   fail "an installed program does not find its libraries"
@@ -128,6 +155,21 @@ log "brennix-poll reads the identification block"
 poll_output=$(timeout "$STEP_SECONDS" /usr/bin/brennix-poll --port 1 --framing rtu --read 40901 3)
 echo "$poll_output" >&2
 grep -qx "40901 8400" <<<"$poll_output" || fail "brennix-poll did not read the governor's model"
+
+# The examples as an integrator builds them: the installed sources, the header and the library
+# found through pkg-config alone.
+log "building the installed examples with pkg-config --cflags --libs brennix"
+read -r -a BRENNIX_FLAGS <<<"$(pkg-config --cflags --libs brennix)"
+log "pkg-config: ${BRENNIX_FLAGS[*]}"
+for example in read_registers poll_tcp; do
+  cc -std=c99 -Wall -Werror "$EXAMPLES/$example.c" "${BRENNIX_FLAGS[@]}" -o "$WORK/$example" ||
+    fail "the example $example.c does not build against the installed $DEV_PACKAGE"
+done
+
+log "read_registers reads the identification block"
+example_output=$(timeout "$STEP_SECONDS" "$WORK/read_registers" 1 901 3)
+echo "$example_output" >&2
+grep -qx "901 8400" <<<"$example_output" || fail "read_registers did not read the governor's model"
 
 # kelmora starts /usr/bin/torvex, which opens COM1; the identification and the read need the
 # configuration database from /usr/share/kelmora.
@@ -154,10 +196,24 @@ stop_simulator
 [ ! -e /usr/bin/torvex1.cfg ] || fail "torvex wrote its settings into /usr/bin"
 [ -f "$XDG_CONFIG_HOME/kelmora/torvex1.cfg" ] || fail "torvex kept no settings in $XDG_CONFIG_HOME/kelmora"
 
-log "purging the package"
-$SUDO apt-get purge -y -qq "$PACKAGE" >/dev/null
+# The simulator has gone: one helper process at a time.
+log "poll_tcp polls a Modbus TCP server (pymodbus)"
+coproc TCP { exec /usr/bin/python3 "$ROOT/tests/tcp/pymodbus_tcp_server.py"; }
+TCP_SERVER_PID=$TCP_PID
+if ! read -r -t 60 -u "${TCP[0]}" tcp_ready || [[ $tcp_ready != "ready "* ]]; then
+  fail "the Modbus TCP server did not start (python3-pymodbus installed?)"
+fi
+example_output=$(timeout "$STEP_SECONDS" "$WORK/poll_tcp" 127.0.0.1 "${tcp_ready#ready }" 1 3 2)
+echo "$example_output" >&2
+[ "$example_output" = $'round 1: 1000 1001 1002\nround 2: 1000 1001 1002' ] ||
+  fail "poll_tcp did not read the TCP server's registers"
+stop_tcp_server
+
+log "purging the packages"
+$SUDO apt-get purge -y -qq "$PACKAGE" "$DEV_PACKAGE" >/dev/null
 INSTALLED=0
-for path in /usr/bin/kelmora /usr/bin/torvex /usr/share/kelmora "/usr/lib/$MULTIARCH/libbrennix.so.1"; do
+for path in /usr/bin/kelmora /usr/bin/torvex /usr/share/kelmora "/usr/lib/$MULTIARCH/libbrennix.so.1" \
+    "/usr/lib/$MULTIARCH/libbrennix.so" /usr/include/brennix "/usr/share/doc/$DEV_PACKAGE"; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 log "package check passed"
