@@ -52,17 +52,26 @@ TEST_F(PollerTcp, ReadsHoldingAndInputRegisters) {
 }
 
 TEST_F(PollerTcp, VerboseDumpsEveryFrame) {
-  const PollRun run = poll({"--tcp", target(), "--verbose", "--read", "40002", "2"});
+  PollRun run = poll({"--tcp", target(), "--verbose", "--read", "40002", "2"});
   EXPECT_EQ(run.exitStatus, 0);
-  // The first request of the process carries transaction identifier 1, low byte first.
+  ASSERT_EQ(run.lines.size(), 9u) << testing::PrintToString(run.lines);
+  // Both frames start with the transaction identifier, which the connection table carries on
+  // from earlier connections: its two bytes are masked in the hex and the text columns.
+  constexpr size_t kHexStart = 8;
+  constexpr size_t kTextStart = 58;
+  for (size_t dump : {3u, 5u}) {
+    ASSERT_GT(run.lines[dump].size(), kTextStart + 2);
+    run.lines[dump].replace(kHexStart, 5, "TT TT");
+    run.lines[dump].replace(kTextStart, 2, "..");
+  }
   const Lines expected = {
       "connection: Modbus TCP 127.0.0.1:" + std::to_string(server_.port()) +
           ", unit 1, time-out 1000 ms",
       "request: function 3, start 2, count 2",
       "> 12 bytes sent",
-      "  0000  01 00 00 00 00 06 01 03 00 01 00 02              |............|",
+      "  0000  TT TT 00 00 00 06 01 03 00 01 00 02              |............|",
       "< 13 bytes received",
-      "  0000  01 00 00 00 00 07 01 03 04 03 E9 03 EA           |.............|",
+      "  0000  TT TT 00 00 00 07 01 03 04 03 E9 03 EA           |.............|",
       "40002 1001",
       "40003 1002",
       "success (0)",
