@@ -2,7 +2,6 @@
 // slave on a pseudo-terminal published as COM1, poll_tcp against libmodbus's Modbus TCP server.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,27 +13,11 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-struct ExampleRun {
-  std::optional<int> exitStatus;
-  Lines lines;  // standard output
-};
+using ExampleRun = testsupport::ProgramRun;
 
-ExampleRun run(std::vector<std::string> argv) {
-  ExampleRun result;
-  std::string error;
-  auto process = testsupport::ChildProcess::start(argv, error);
-  if (!process) {
-    ADD_FAILURE() << error;
-    return result;
-  }
-  process->closeStdin();
-  while (auto line = process->readLine(30s)) result.lines.push_back(*line);
-  result.exitStatus = process->wait(30s);
-  return result;
-}
+ExampleRun run(const std::vector<std::string>& argv) { return testsupport::runToEnd(argv); }
 
 class SerialExample : public testing::Test {
  protected:

@@ -125,6 +125,20 @@ void ChildProcess::signal(int signo) {
   if (!exitStatus_) kill(pid_, signo);
 }
 
+ProgramRun runToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  ProgramRun run;
+  std::string error;
+  auto process = ChildProcess::start(argv, error);
+  if (!process) {
+    run.lines.push_back("cannot start " + argv.at(0) + ": " + error);
+    return run;
+  }
+  process->closeStdin();
+  while (auto line = process->readLine(timeout)) run.lines.push_back(*line);
+  run.exitStatus = process->wait(timeout);
+  return run;
+}
+
 PrivateDirs::PrivateDirs() {
   char pattern[] = "/tmp/kelmora-test-XXXXXX";
   const char* made = mkdtemp(pattern);

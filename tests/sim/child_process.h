@@ -40,6 +40,15 @@ class ChildProcess {
   std::optional<int> exitStatus_;
 };
 
+// A program run to its end with nothing on its standard input: its standard output line by line,
+// and its exit status (nothing when it did not end within `timeout` and was killed).
+struct ProgramRun {
+  std::optional<int> exitStatus;
+  std::vector<std::string> lines;
+};
+ProgramRun runToEnd(const std::vector<std::string>& argv,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 // A private folder for one test: KELMORA_COM_DIR and KELMORA_RUNTIME_DIR point into it while it
 // lives (so parallel tests never share COM ports, windows or shared memory).
 class PrivateDirs {

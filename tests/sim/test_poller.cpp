@@ -10,9 +10,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using poller::PollRequest;
-using testsupport::ChildProcess;
 using testsupport::PrivateDirs;
 using testsupport::SimProcess;
 
@@ -169,10 +167,7 @@ TEST(PollerOptions, FiveDigitRegistersFillTheRequest) {
 
 // --- the program against the simulator --------------------------------------------------
 
-struct PollRun {
-  std::optional<int> exitStatus;
-  std::vector<std::string> lines;
-};
+using PollRun = testsupport::ProgramRun;
 
 class PollerProgram : public ::testing::Test {
  protected:
@@ -183,17 +178,7 @@ class PollerProgram : public ::testing::Test {
   }
   PollRun poll(std::vector<std::string> args) {
     args.insert(args.begin(), BRENNIX_POLL_BINARY);
-    PollRun run;
-    std::string error;
-    auto process = ChildProcess::start(args, error);
-    if (!process) {
-      ADD_FAILURE() << error;
-      return run;
-    }
-    process->closeStdin();
-    while (auto line = process->readLine(30s)) run.lines.push_back(*line);
-    run.exitStatus = process->wait(30s);
-    return run;
+    return testsupport::runToEnd(args);
   }
 
   PrivateDirs dirs_;

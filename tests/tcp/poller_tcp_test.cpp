@@ -2,7 +2,6 @@
 // frame dump, an exception, and a device that is not there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,27 +12,13 @@
 namespace tcp_test {
 namespace {
 
-using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-struct PollRun {
-  std::optional<int> exitStatus;
-  Lines lines;
-};
+using PollRun = testsupport::ProgramRun;
 
 PollRun poll(std::vector<std::string> args) {
   args.insert(args.begin(), BRENNIX_POLL_BINARY);
-  PollRun run;
-  std::string error;
-  auto process = testsupport::ChildProcess::start(args, error);
-  if (!process) {
-    ADD_FAILURE() << error;
-    return run;
-  }
-  process->closeStdin();
-  while (auto line = process->readLine(30s)) run.lines.push_back(*line);
-  run.exitStatus = process->wait(30s);
-  return run;
+  return testsupport::runToEnd(args);
 }
 
 class PollerTcp : public testing::Test {
