@@ -198,9 +198,11 @@ stop_simulator
 
 # The simulator has gone: one helper process at a time.
 log "poll_tcp polls a Modbus TCP server (pymodbus)"
-coproc TCP { exec /usr/bin/python3 "$ROOT/tests/tcp/pymodbus_tcp_server.py"; }
+# Its log (a client that goes away is logged as an error) is shown only when it does not start.
+coproc TCP { exec /usr/bin/python3 "$ROOT/tests/tcp/pymodbus_tcp_server.py" 2>"$WORK/tcp_server.log"; }
 TCP_SERVER_PID=$TCP_PID
 if ! read -r -t 60 -u "${TCP[0]}" tcp_ready || [[ $tcp_ready != "ready "* ]]; then
+  cat "$WORK/tcp_server.log" >&2
   fail "the Modbus TCP server did not start (python3-pymodbus installed?)"
 fi
 example_output=$(timeout "$STEP_SECONDS" "$WORK/poll_tcp" 127.0.0.1 "${tcp_ready#ready }" 1 3 2)
