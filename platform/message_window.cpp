@@ -1,6 +1,6 @@
 #include "platform/message_window.h"
 
-#include "platform/runtime.h"
+#include "platform/runtime_folder.h"
 #include "platform/timer_thread.h"
 #include "platform/unique_fd.h"
 #include "platform/window_path.h"
@@ -40,11 +40,11 @@ std::atomic<uint32_t> nextTemporary{0};
 
 // Leftovers of dead processes are swept once per process and folder, when its first window
 // is made; later ones are removed when a post or isWindow() runs into them.
-void sweepOnce(const std::string& dir) {
+void sweepOnce(const runtime_folder::Folder& dir) {
   static std::mutex mutex;
   static std::set<std::string> swept;
   const std::lock_guard<std::mutex> lock(mutex);
-  if (swept.insert(dir).second) window_path::sweepStale(dir);
+  if (swept.insert(dir.path).second) window_path::sweepStale(dir.get());
 }
 
 // Writes one record without ever raising SIGPIPE in the process (the reader may vanish between
@@ -74,20 +74,22 @@ bool writeRecord(int fd, const Record& record) {
 
 // Makes the FIFO under a temporary name first, so a window never appears under its real name
 // before its reader is open.
-bool makeTemporaryPipe(const std::string& path, UniqueFd& readFd, UniqueFd& keepAliveFd) {
-  unlink(path.c_str());
-  if (mkfifo(path.c_str(), 0600) != 0) return false;
-  if (chmod(path.c_str(), 0600) == 0) {
-    readFd = UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+bool makeTemporaryPipe(int dirFd, const std::string& name, UniqueFd& readFd,
+                       UniqueFd& keepAliveFd) {
+  unlinkat(dirFd, name.c_str(), 0);
+  if (mkfifoat(dirFd, name.c_str(), 0600) != 0) return false;
+  readFd = UniqueFd(openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  struct stat info {};
+  if (readFd.valid() && fstat(readFd.get(), &info) == 0 && S_ISFIFO(info.st_mode) &&
+      fchmod(readFd.get(), 0600) == 0) {
     // The owner keeps a writer open too: without one, poll() would report a hang-up after the
     // last poster closed its end and the reader would spin.
-    if (readFd.valid()) {
-      keepAliveFd = UniqueFd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    }
+    keepAliveFd =
+        UniqueFd(openat(dirFd, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   }
   if (!keepAliveFd.valid()) {
     readFd.reset();
-    unlink(path.c_str());
+    unlinkat(dirFd, name.c_str(), 0);
     return false;
   }
   fcntl(readFd.get(), F_SETPIPE_SZ, kPipeCapacity);  // the default 64 KiB serves as well
@@ -95,28 +97,31 @@ bool makeTemporaryPipe(const std::string& path, UniqueFd& readFd, UniqueFd& keep
 }
 
 // Links the temporary pipe to a free handle name of this process; 0 when none is free.
-WindowHandle publish(const std::string& temporaryPath) {
+WindowHandle publish(int dirFd, const std::string& temporaryName) {
   const uint32_t base = static_cast<uint32_t>(getpid()) << window_path::kCounterBits;
   for (uint32_t attempt = 0; attempt <= window_path::kCounterMask; ++attempt) {
     const WindowHandle handle = base | (nextCounter++ & window_path::kCounterMask);
     if (handle == 0) continue;
-    const std::string path = window_path::endpointPath(handle);
-    if (link(temporaryPath.c_str(), path.c_str()) == 0) return handle;
+    const std::string name = window_path::endpointName(handle);
+    if (linkat(dirFd, temporaryName.c_str(), dirFd, name.c_str(), 0) == 0) return handle;
     if (errno != EEXIST) return 0;
     // The name is taken: by a live window of ours, or left behind by a dead process that had
     // our pid. Only this process makes names with its pid, so a stale one may be replaced.
     window_path::Endpoint state = window_path::Endpoint::Missing;
-    const UniqueFd live(window_path::openForWriting(path, state));
+    const UniqueFd live(window_path::openForWriting(dirFd, name, state));
     if (live.valid()) continue;
-    if (unlink(path.c_str()) == 0 && link(temporaryPath.c_str(), path.c_str()) == 0) return handle;
+    if (unlinkat(dirFd, name.c_str(), 0) == 0 &&
+        linkat(dirFd, temporaryName.c_str(), dirFd, name.c_str(), 0) == 0) {
+      return handle;
+    }
   }
   return 0;
 }
 
-bool sameFile(const std::string& path, int fd) {
+bool sameFile(int dirFd, const std::string& name, int fd) {
   struct stat named {};
   struct stat opened {};
-  return lstat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+  return fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -136,11 +141,12 @@ int remainingMs(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 struct MessageWindow::Internals {
-  explicit Internals(UniqueFd writeFd)
-      : keepAliveFd(std::move(writeFd)), timers([this](uint32_t id, uint32_t generation) {
+  Internals(std::shared_ptr<const UniqueFd> dir, UniqueFd writeFd)
+      : folder(std::move(dir)), keepAliveFd(std::move(writeFd)), timers([this](uint32_t id, uint32_t generation) {
           return writeRecord(keepAliveFd.get(), Record{kRecordMagic, kTimerTick, id, generation});
         }) {}
 
+  std::shared_ptr<const UniqueFd> folder;  // the windows folder, where the endpoint is named
   // Declared in this order so that the timer thread stops before the descriptor it writes to
   // is closed.
   UniqueFd keepAliveFd;
@@ -148,19 +154,19 @@ struct MessageWindow::Internals {
 };
 
 std::unique_ptr<MessageWindow> MessageWindow::create() {
-  const std::string dir = window_path::windowsDir();
-  if (!ensurePrivateDir(dir)) return nullptr;
+  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
+  if (!dir.valid()) return nullptr;
   sweepOnce(dir);
 
-  const std::string temporaryPath =
-      dir + "/.new-" + std::to_string(getpid()) + "-" + std::to_string(nextTemporary++);
+  const std::string temporaryName =
+      ".new-" + std::to_string(getpid()) + "-" + std::to_string(nextTemporary++);
   UniqueFd readFd;
   UniqueFd keepAliveFd;
-  if (!makeTemporaryPipe(temporaryPath, readFd, keepAliveFd)) return nullptr;
-  const WindowHandle handle = publish(temporaryPath);
-  unlink(temporaryPath.c_str());
+  if (!makeTemporaryPipe(dir.get(), temporaryName, readFd, keepAliveFd)) return nullptr;
+  const WindowHandle handle = publish(dir.get(), temporaryName);
+  unlinkat(dir.get(), temporaryName.c_str(), 0);
   if (handle == 0) return nullptr;
-  auto internals = std::make_unique<Internals>(std::move(keepAliveFd));
+  auto internals = std::make_unique<Internals>(dir.fd, std::move(keepAliveFd));
   return std::unique_ptr<MessageWindow>(
       new MessageWindow(handle, readFd.release(), std::move(internals)));
 }
@@ -169,10 +175,11 @@ MessageWindow::MessageWindow(WindowHandle handle, int readFd, std::unique_ptr<In
     : handle_(handle), fd_(readFd), internals_(std::move(internals)) {}
 
 MessageWindow::~MessageWindow() {
+  const std::shared_ptr<const UniqueFd> folder = internals_->folder;
   internals_.reset();
   // Remove the name unless a newer window already took it over.
-  const std::string path = window_path::endpointPath(handle_);
-  if (sameFile(path, fd_)) unlink(path.c_str());
+  const std::string name = window_path::endpointName(handle_);
+  if (sameFile(folder->get(), name, fd_)) unlinkat(folder->get(), name.c_str(), 0);
   close(fd_);
 }
 
@@ -216,11 +223,15 @@ void MessageWindow::killTimer(uint32_t timerId) { internals_->timers.kill(timerI
 
 bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam) {
   if (window == 0) return false;
-  const std::string path = window_path::endpointPath(window);
+  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
+  if (!dir.valid()) return false;
+  const std::string name = window_path::endpointName(window);
   window_path::Endpoint state = window_path::Endpoint::Missing;
-  const UniqueFd fd(window_path::openForWriting(path, state));
+  const UniqueFd fd(window_path::openForWriting(dir.get(), name, state));
   if (!fd.valid()) {
-    if (state == window_path::Endpoint::Stale) window_path::removeIfOwnerGone(path, window);
+    if (state == window_path::Endpoint::Stale) {
+      window_path::removeIfOwnerGone(dir.get(), name, window);
+    }
     return false;
   }
   return writeRecord(fd.get(), Record{kRecordMagic, message, wParam, lParam});
@@ -228,11 +239,13 @@ bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_
 
 bool isWindow(WindowHandle window) {
   if (window == 0) return false;
-  const std::string path = window_path::endpointPath(window);
+  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
+  if (!dir.valid()) return false;
+  const std::string name = window_path::endpointName(window);
   window_path::Endpoint state = window_path::Endpoint::Missing;
-  const UniqueFd fd(window_path::openForWriting(path, state));
+  const UniqueFd fd(window_path::openForWriting(dir.get(), name, state));
   if (!fd.valid() && state == window_path::Endpoint::Stale) {
-    window_path::removeIfOwnerGone(path, window);
+    window_path::removeIfOwnerGone(dir.get(), name, window);
   }
   return fd.valid();
 }

@@ -1,31 +1,26 @@
 #include "platform/named_lock.h"
 
-#include "platform/runtime.h"
+#include "platform/runtime_folder.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
-namespace {
 
 // Names become file names in <runtimeDir>/locks.
-bool validName(const std::string& name) {
-  return !name.empty() && name.size() <= 200 && name[0] != '.' &&
-         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-}  // namespace
-
 std::unique_ptr<NamedLock> NamedLock::open(const std::string& name) {
-  const std::string dir = runtimeDir() + "/locks";
-  if (!validName(name) || !ensurePrivateDir(dir)) return nullptr;
-  const std::string path = dir + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<NamedLock>(new NamedLock(fd));
+  if (!runtime_folder::validEntryName(name)) return nullptr;
+  const runtime_folder::Folder dir = runtime_folder::open("locks");
+  if (!dir.valid()) return nullptr;
+  UniqueFd fd(openat(dir.get(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  struct stat info {};
+  if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::unique_ptr<NamedLock>(new NamedLock(fd.release()));
 }
 
 NamedLock::~NamedLock() { close(fd_); }  // closing drops a flock still held

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace platform {
@@ -22,16 +21,6 @@ std::string homeDir() {
   return entry != nullptr && entry->pw_dir != nullptr ? std::string(entry->pw_dir) : std::string();
 }
 
-// An existing folder is acceptable only when it is a real directory of ours; then it is made
-// owner-only in case it was created with a wider mode.
-bool acceptExistingDir(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
-  if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string runtimeDir() {
@@ -40,21 +29,6 @@ std::string runtimeDir() {
   dir = envOrEmpty("XDG_RUNTIME_DIR");
   if (!dir.empty()) return dir + "/kelmora";
   return "/dev/shm/kelmora-" + std::to_string(getuid());
-}
-
-bool ensurePrivateDir(const std::string& path) {
-  if (path.empty()) return false;
-  if (mkdir(path.c_str(), 0700) == 0) return true;
-  if (errno == EEXIST) return acceptExistingDir(path);
-  if (errno != ENOENT) return false;
-  // A parent is missing: create the chain, each new level owner-only.
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  const std::string parent = path.substr(0, slash);
-  struct stat info {};
-  if (stat(parent.c_str(), &info) != 0 && !ensurePrivateDir(parent)) return false;
-  if (mkdir(path.c_str(), 0700) == 0) return true;
-  return errno == EEXIST && acceptExistingDir(path);
 }
 
 std::string comPortDir() {

@@ -1,6 +1,6 @@
 #include "platform/shared_memory.h"
 
-#include "platform/runtime.h"
+#include "platform/runtime_folder.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -18,13 +18,7 @@ namespace {
 // mapped. A file on which an exclusive flock can be taken is therefore held by nobody: like a
 // named mapping whose last handle was closed, it no longer exists and is made afresh.
 
-std::string regionDir() { return runtimeDir() + "/shm"; }
-
-// Names become file names: no path separators, nothing hidden, nothing too long.
-bool validName(const std::string& name) {
-  return !name.empty() && name.size() <= 200 && name[0] != '.' &&
-         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
+constexpr char kRegionFolder[] = "shm";
 
 int lockRetrying(int fd, int operation) {
   int result;
@@ -36,19 +30,24 @@ int lockRetrying(int fd, int operation) {
 
 // Serialises openOrCreate between processes and threads, so a region is never seen between
 // its creation and its sizing.
-UniqueFd lockDirectory(const std::string& dir) {
-  UniqueFd guard(open((dir + "/.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+UniqueFd lockDirectory(int dirFd) {
+  UniqueFd guard(openat(dirFd, ".guard", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (guard.valid() && lockRetrying(guard.get(), LOCK_EX) != 0) guard.reset();
   return guard;
 }
 
 // Opens the existing region file when some process still holds it; removes it when it is an
 // orphan. Invalid when there is no live region.
-UniqueFd openLiveRegion(const std::string& path) {
-  UniqueFd fd(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+UniqueFd openLiveRegion(int dirFd, const std::string& name) {
+  UniqueFd fd(openat(dirFd, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.valid()) return fd;
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    fd.reset();
+    return fd;
+  }
   if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-    unlink(path.c_str());
+    unlinkat(dirFd, name.c_str(), 0);
     fd.reset();
     return fd;
   }
@@ -56,13 +55,13 @@ UniqueFd openLiveRegion(const std::string& path) {
   return fd;
 }
 
-UniqueFd createRegion(const std::string& path, size_t size) {
-  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+UniqueFd createRegion(int dirFd, const std::string& name, size_t size) {
+  UniqueFd fd(openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.valid()) return fd;
   // ftruncate fills the new file with zero bytes.
   if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), static_cast<off_t>(size)) != 0 ||
       lockRetrying(fd.get(), LOCK_SH) != 0) {
-    unlink(path.c_str());
+    unlinkat(dirFd, name.c_str(), 0);
     fd.reset();
   }
   return fd;
@@ -73,17 +72,17 @@ UniqueFd createRegion(const std::string& path, size_t size) {
 std::unique_ptr<SharedMemory> SharedMemory::openOrCreate(const std::string& name, size_t size,
                                                          bool& created) {
   created = false;
-  const std::string dir = regionDir();
-  if (size == 0 || !validName(name) || !ensurePrivateDir(dir)) return nullptr;
-  const std::string path = dir + "/" + name;
+  if (size == 0 || !runtime_folder::validEntryName(name)) return nullptr;
+  const runtime_folder::Folder dir = runtime_folder::open(kRegionFolder);
+  if (!dir.valid()) return nullptr;
 
   UniqueFd fd;
   {
-    const UniqueFd guard = lockDirectory(dir);
+    const UniqueFd guard = lockDirectory(dir.get());
     if (!guard.valid()) return nullptr;
-    fd = openLiveRegion(path);
+    fd = openLiveRegion(dir.get(), name);
     if (!fd.valid()) {
-      fd = createRegion(path, size);
+      fd = createRegion(dir.get(), name, size);
       if (!fd.valid()) return nullptr;
       created = true;
     }
@@ -109,7 +108,9 @@ SharedMemory::~SharedMemory() {
 }
 
 void SharedMemory::remove(const std::string& name) {
-  if (validName(name)) unlink((regionDir() + "/" + name).c_str());
+  if (!runtime_folder::validEntryName(name)) return;
+  const runtime_folder::Folder dir = runtime_folder::open(kRegionFolder);
+  if (dir.valid()) unlinkat(dir.get(), name.c_str(), 0);
 }
 
 }  // namespace platform

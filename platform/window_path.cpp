@@ -1,7 +1,5 @@
 #include "platform/window_path.h"
 
-#include "platform/runtime.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -42,12 +40,10 @@ bool parseTemporaryOwner(const char* name, pid_t& pid) {
 
 }  // namespace
 
-std::string windowsDir() { return runtimeDir() + "/windows"; }
+std::string endpointName(uint32_t handle) { return std::to_string(handle); }
 
-std::string endpointPath(uint32_t handle) { return windowsDir() + "/" + std::to_string(handle); }
-
-int openForWriting(const std::string& path, Endpoint& state) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+int openForWriting(int dirFd, const std::string& name, Endpoint& state) {
+  const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     state = errno == ENXIO ? Endpoint::Stale : Endpoint::Missing;
     return -1;
@@ -62,27 +58,33 @@ int openForWriting(const std::string& path, Endpoint& state) {
   return fd;
 }
 
-void removeIfOwnerGone(const std::string& path, uint32_t handle) {
-  if (processGone(ownerPid(handle))) unlink(path.c_str());
+void removeIfOwnerGone(int dirFd, const std::string& name, uint32_t handle) {
+  if (processGone(ownerPid(handle))) unlinkat(dirFd, name.c_str(), 0);
 }
 
-void sweepStale(const std::string& dir) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
+void sweepStale(int dirFd) {
+  // The listing takes a descriptor of its own, which closedir closes.
+  const int listingFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listingFd < 0) return;
+  DIR* listing = fdopendir(listingFd);
+  if (listing == nullptr) {
+    close(listingFd);
+    return;
+  }
   while (const dirent* entry = readdir(listing)) {
-    const std::string path = dir + "/" + entry->d_name;
+    const std::string name = entry->d_name;
     uint32_t handle = 0;
     pid_t pid = 0;
     if (parseHandle(entry->d_name, handle)) {
       Endpoint state = Endpoint::Missing;
-      const int fd = openForWriting(path, state);
+      const int fd = openForWriting(dirFd, name, state);
       if (fd >= 0) {
         close(fd);
       } else if (state == Endpoint::Stale) {
-        removeIfOwnerGone(path, handle);
+        removeIfOwnerGone(dirFd, name, handle);
       }
     } else if (parseTemporaryOwner(entry->d_name, pid) && processGone(pid)) {
-      unlink(path.c_str());
+      unlinkat(dirFd, name.c_str(), 0);
     }
   }
   closedir(listing);

@@ -15,22 +15,22 @@ constexpr uint32_t kCounterMask = (1u << kCounterBits) - 1;
 
 inline pid_t ownerPid(uint32_t handle) { return static_cast<pid_t>(handle >> kCounterBits); }
 
-// <runtimeDir>/windows
-std::string windowsDir();
-// <runtimeDir>/windows/<handle in decimal>
-std::string endpointPath(uint32_t handle);
+// The endpoints live in <runtimeDir>/windows (runtime_folder::open(kWindowsFolder)), each named
+// by its handle in decimal; every call below works relative to that folder's descriptor.
+inline constexpr char kWindowsFolder[] = "windows";
+std::string endpointName(uint32_t handle);
 
 enum class Endpoint { Live, Stale, Missing };
 
 // Opens the endpoint for writing without blocking. Returns the descriptor (>= 0) for a live
 // window; otherwise -1 with `state` telling whether the file is stale (no reader) or missing.
-int openForWriting(const std::string& path, Endpoint& state);
+int openForWriting(int dirFd, const std::string& name, Endpoint& state);
 
 // Removes a stale endpoint file when the process that owned it is gone; a live owner with the
 // same pid replaces the file itself when it makes a window of that handle.
-void removeIfOwnerGone(const std::string& path, uint32_t handle);
+void removeIfOwnerGone(int dirFd, const std::string& name, uint32_t handle);
 
 // Removes every stale endpoint (and half-made one) left by processes that died.
-void sweepStale(const std::string& dir);
+void sweepStale(int dirFd);
 
 }  // namespace platform::window_path

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/private_dir.h"
 #include "platform/runtime.h"
 
 namespace sim {
@@ -31,8 +32,9 @@ std::unique_ptr<ComPortLink> ComPortLink::publish(int port, const std::string& d
     return nullptr;
   }
   const std::string dir = platform::comPortDir();
-  if (!platform::ensurePrivateDir(dir)) {
-    error = "cannot create the COM folder " + dir;
+  std::string why;
+  if (!platform::ensurePrivateDir(dir, &why)) {
+    error = "cannot use the COM folder: " + why;
     return nullptr;
   }
   const std::string name = "COM" + std::to_string(port);

@@ -1,5 +1,6 @@
 #include "platform/message_window.h"
 
+#include "platform/private_dir.h"
 #include "platform/runtime.h"
 
 #include "test_support.h"

@@ -6,12 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 namespace platform {
 namespace {
-
-using testing::modeOf;
 
 class RuntimeTest : public testing::PrivateRuntime {
  protected:
@@ -59,7 +56,7 @@ TEST_F(RuntimeTest, ComPortDirPrefersTheOverrideThenXdgConfigThenHome) {
 }
 
 TEST_F(RuntimeTest, ComPortsResolveThroughTheFolderOrToSerialDevices) {
-  ASSERT_TRUE(ensurePrivateDir(comDir_));
+  ASSERT_EQ(mkdir(comDir_.c_str(), 0700), 0);
   ASSERT_EQ(symlink("/dev/pts/7", (comDir_ + "/COM3").c_str()), 0);  // need not exist yet
   struct Case {
     int port;
@@ -74,34 +71,6 @@ TEST_F(RuntimeTest, ComPortsResolveThroughTheFolderOrToSerialDevices) {
   unsetenv("KELMORA_COM_DIR");
   setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
   EXPECT_EQ(resolveComPort(3), "/dev/ttyS2");
-}
-
-TEST_F(RuntimeTest, PrivateDirsAreMadeOwnerOnlyWithTheirParents) {
-  const std::string nested = root_ + "/a/b/c";
-  ASSERT_TRUE(ensurePrivateDir(nested));
-  EXPECT_EQ(modeOf(root_ + "/a"), 0700);
-  EXPECT_EQ(modeOf(root_ + "/a/b"), 0700);
-  EXPECT_EQ(modeOf(nested), 0700);
-  EXPECT_TRUE(ensurePrivateDir(nested));  // existing is fine
-}
-
-TEST_F(RuntimeTest, WideExistingDirIsTightened) {
-  const std::string wide = root_ + "/wide";
-  ASSERT_EQ(mkdir(wide.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(wide.c_str(), 0777), 0);
-  ASSERT_TRUE(ensurePrivateDir(wide));
-  EXPECT_EQ(modeOf(wide), 0700);
-}
-
-TEST_F(RuntimeTest, NonDirectoriesAreRefused) {
-  const std::string file = root_ + "/file";
-  std::ofstream(file) << "x";
-  EXPECT_FALSE(ensurePrivateDir(file));
-  const std::string link = root_ + "/link";
-  ASSERT_TRUE(ensurePrivateDir(root_ + "/target"));
-  ASSERT_EQ(symlink((root_ + "/target").c_str(), link.c_str()), 0);
-  EXPECT_FALSE(ensurePrivateDir(link));  // a planted symlink could redirect our files
-  EXPECT_FALSE(ensurePrivateDir(""));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,18 @@ int modeOf(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return -1;
   return static_cast<int>(info.st_mode & 07777);
+}
+
+bool makeForeign(const std::string& path, mode_t mode, bool folder) {
+  if (geteuid() != 0) return false;
+  if (folder) {
+    if (mkdir(path.c_str(), mode) != 0) return false;
+  } else {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0) return false;
+    close(fd);
+  }
+  return chmod(path.c_str(), mode) == 0 && chown(path.c_str(), kForeignUid, kForeignUid) == 0;
 }
 
 }  // namespace platform::testing

@@ -48,4 +48,10 @@ class StepPipe {
 // File mode bits (permissions only) of a path, or -1.
 int modeOf(const std::string& path);
 
+// A user id no account has, standing for another local user.
+constexpr uid_t kForeignUid = 54321;
+// Makes `path` (a folder, or a file when `folder` is false) with `mode`, owned by kForeignUid.
+// False when this process may not give files away (not root): the caller skips its test.
+bool makeForeign(const std::string& path, mode_t mode, bool folder = true);
+
 }  // namespace platform::testing
