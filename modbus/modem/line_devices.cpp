@@ -1,10 +1,10 @@
 #include "modem/line_devices.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include "platform/file_read.h"
 #include "platform/runtime.h"
 
 namespace brennix {
@@ -36,12 +36,10 @@ std::string folderOf(const std::string& path) {
 
 std::vector<LineDevice> readList() {
   const std::string path = listPath();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::string text(kMaxListBytes, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(file.gcount()));
-  return parseLineDevices(text, folderOf(path));
+  // Never waited on (a named pipe) nor read past its bound: such a list is no list.
+  const platform::FileRead file = platform::readRegularFile(path, kMaxListBytes);
+  if (!file.ok()) return {};
+  return parseLineDevices(file.bytes, folderOf(path));
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <string_view>
+
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 
 namespace torvex {
 
@@ -20,6 +23,8 @@ constexpr size_t kPortsOffset = kReservedOffset + 2;   // 16
 constexpr size_t kPortRecordBytes = 26;
 constexpr size_t kProtocolOffset = 20;
 constexpr size_t kTimeoutOffset = 22;
+// Files longer than the 250 bytes written are read too (the rest is ignored), up to this size.
+constexpr size_t kMaxSettingsFileBytes = 4096;
 
 static_assert(sizeof(SerialSettings) == 20);
 static_assert(kPortsOffset + kSerialPorts * kPortRecordBytes == kSettingsFileBytes);
@@ -142,37 +147,21 @@ std::string settingsDirectory() { return settingsDirectoryFor(programDirectory()
 std::string settingsFilePath() { return settingsDirectory() + "/" + kSettingsFileName; }
 
 std::optional<SettingsFileContents> loadSettingsFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::vector<uint8_t> bytes(kSettingsFileBytes);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(file.gcount()));
-  return decodeSettings(bytes);
+  // Never waited on (a named pipe at start-up would hold the server) nor read beyond a size no
+  // settings file has.
+  const platform::FileRead file = platform::readRegularFile(path, kMaxSettingsFileBytes);
+  if (!file.ok()) return std::nullopt;
+  return decodeSettings(std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
 }
 
 bool storeSettingsFile(const std::string& path, const SettingsFileContents& contents) {
   std::error_code error;
   const std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    const auto bytes = encodeSettings(contents);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  const auto bytes = encodeSettings(contents);
+  return platform::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                      bytes.size()))
+      .empty();
 }
 
 }  // namespace torvex

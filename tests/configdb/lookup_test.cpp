@@ -1,6 +1,8 @@
 // Looking governors up in databases written by our writer: found, missing, and every way the file
 // or its table can be wrong.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -143,6 +145,42 @@ TEST_F(ConfigDbTest, BrokenFilesCannotBeOpened) {
   }
   EXPECT_EQ(LookupGovernor(dir_.File("absent.mdb"), kPassword, "840001223").error, ConfigDbError::CannotOpen);
   EXPECT_EQ(LookupGovernor(dir_.path(), kPassword, "840001223").error, ConfigDbError::CannotOpen);
+}
+
+// What libmdb prints about a damaged file goes into the failure's detail, not onto the terminal.
+TEST_F(ConfigDbTest, LibmdbMessagesGoIntoTheDetail) {
+  std::string wiped = configdb_test::ReadFile(Build(RepositoryTable()));
+  std::fill(wiped.begin() + 4 * 4096, wiped.begin() + 5 * 4096, '\0');  // ParmNames' definition
+  const std::string path = dir_.File("wiped.mdb");
+  configdb_test::WriteFile(path, wiped);
+  testing::internal::CaptureStderr();
+  const auto lookup = LookupGovernor(path, kPassword, "840001223");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(lookup.error, ConfigDbError::CannotOpen);
+  EXPECT_NE(lookup.detail.find("(libmdb: mdb_read_table: Page 4"), std::string::npos) << lookup.detail;
+}
+
+// Named pipes, devices and files far larger than any configuration database are refused without
+// waiting on them or reading them into memory.
+TEST_F(ConfigDbTest, SpecialAndHugeFilesAreRefusedUnread) {
+  const std::string fifo = dir_.File("fifo.mdb");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir_.File("zero.mdb");
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  const std::string huge = dir_.File("huge.mdb");
+  configdb_test::WriteFile(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), 1LL << 30), 0);  // 1 GiB, sparse
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "it is a named pipe, not a regular file"},
+      {zero, "it is a device, not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+      {huge, "it is larger than 64 MiB"},
+  };
+  for (const auto& [path, reason] : cases) {
+    const auto lookup = LookupGovernor(path, kPassword, "840001223");
+    EXPECT_EQ(lookup.error, ConfigDbError::CannotOpen) << path;
+    EXPECT_EQ(lookup.detail, "cannot read " + path + ": " + reason);
+  }
 }
 
 TEST_F(ConfigDbTest, UnusableUsageMapsAreDamage) {

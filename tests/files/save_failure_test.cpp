@@ -30,7 +30,7 @@ class SaveFailureTest : public testing::Test {
 
   void ExpectPreviousFileIntact() {
     EXPECT_EQ(testgov::FileBytes(target), kPreviousFile);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("settings.txt")});
   }
 

@@ -1,6 +1,8 @@
 // The settings file "torvex1.cfg" (layout, marker, bad files), the document that reads and
 // writes it, and the value mapping of the "COM Port Settings" dialog.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,23 @@ TEST_F(DocumentTest, BadFilesLeaveTheDefaultsSilently) {
     CTorvexDoc document(server, dirs.settingsFile());
     EXPECT_TRUE(sameConfig(server.channel(5).config(), defaultChannelConfig()));
   }
+}
+
+// A named pipe in place of the file is not waited on at start; a link planted under the old
+// temporary name "torvex1.cfg.tmp" is not written through at the end.
+TEST_F(DocumentTest, PipesAndPlantedLinksAreNotFollowed) {
+  ASSERT_EQ(mkfifo(dirs.settingsFile().c_str(), 0600), 0);
+  const std::string victim = dirs.root() + "/victim";
+  writeFile(victim, {1, 2, 3});
+  ASSERT_EQ(symlink(victim.c_str(), (dirs.settingsFile() + ".tmp").c_str()), 0);
+  {
+    CTorvexDoc document(server, dirs.settingsFile());
+    EXPECT_TRUE(sameConfig(server.channel(1).config(), defaultChannelConfig()));
+  }
+  EXPECT_EQ(readFile(victim), (std::vector<uint8_t>{1, 2, 3}));
+  SettingsFileContents defaults;
+  defaults.ports.fill(defaultChannelConfig());
+  EXPECT_EQ(readFile(dirs.settingsFile()), encodeSettings(defaults));  // the pipe was replaced
 }
 
 TEST_F(DocumentTest, UnwritableFolderIsSilent) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/file_read.h"
 #include "tool/files/file_messages.h"
 
 namespace {
@@ -29,8 +30,8 @@ qsizetype LineEndFrom(const QByteArray& bytes, qsizetype pos) {
   return pos;
 }
 
-QString CannotRead(const QFile& file) {
-  return QStringLiteral("Error: cannot read %1: %2").arg(file.fileName(), file.errorString());
+QString CannotRead(const QString& path, const std::string& problem) {
+  return QStringLiteral("Error: cannot read %1: %2").arg(path, QString::fromLocal8Bit(problem.c_str()));
 }
 
 }  // namespace
@@ -72,13 +73,12 @@ QStringList SplitSetupFields(const QByteArray& bytes) {
 }
 
 SetupFileRead ReadSetupFields(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {{}, CannotRead(file)};
-  if (file.size() > kMaxSetupFileBytes) return {{}, QString::fromLatin1(kNotSetupDataFile)};
-  const QByteArray bytes = file.read(kMaxSetupFileBytes + 1);
-  if (file.error() != QFileDevice::NoError) return {{}, CannotRead(file)};
-  if (bytes.size() > kMaxSetupFileBytes || !LooksLikeSetupText(bytes)) {
-    return {{}, QString::fromLatin1(kNotSetupDataFile)};
-  }
+  const platform::FileRead file =
+      platform::readRegularFile(QFile::encodeName(path).toStdString(),
+                                static_cast<size_t>(kMaxSetupFileBytes));
+  if (file.tooLarge) return {{}, QString::fromLatin1(kNotSetupDataFile)};
+  if (!file.ok()) return {{}, CannotRead(path, file.problem)};
+  const QByteArray bytes = QByteArray::fromStdString(file.bytes);
+  if (!LooksLikeSetupText(bytes)) return {{}, QString::fromLatin1(kNotSetupDataFile)};
   return {SplitSetupFields(bytes), {}};
 }

@@ -2,16 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "tool/ui/number_format.h"
 
 namespace {
 
 constexpr int16_t kDefaultPort = 1;
 constexpr int16_t kLastPort = 4;
-// The file holds one short line; anything past this is not looked at.
-constexpr qint64 kReadLimit = 256;
+// The file holds one short line; a larger file is not one of ours.
+constexpr size_t kReadLimit = 4096;
 
 // The first field of free-format text: a quoted string, or everything up to a comma, blank or
 // line end.
@@ -33,19 +34,22 @@ QString CommPortFilePath(const QString& folder) {
   return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
-int16_t ReadCommPortFile(const QString& folder) {
-  QFile file(CommPortFilePath(folder));
-  if (!file.open(QIODevice::ReadOnly)) return kDefaultPort;
-  const QString field = FirstField(QString::fromLatin1(file.read(kReadLimit)));
+int16_t ReadCommPortFile(const QString& folder, QString* problem) {
+  const QString path = CommPortFilePath(folder);
+  const platform::FileRead file = platform::readRegularFile(QFile::encodeName(path).toStdString(), kReadLimit);
+  if (!file.ok()) {
+    if (problem != nullptr && !file.missing) {
+      *problem = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(file.problem.c_str()));
+    }
+    return kDefaultPort;
+  }
+  const QString field = FirstField(QString::fromLatin1(QByteArray::fromStdString(file.bytes)));
   return static_cast<int16_t>(WholeNumberIn(field, 1, kLastPort).value_or(kDefaultPort));
 }
 
 bool WriteCommPortFile(const QString& folder, int16_t port, QString& error) {
-  QSaveFile file(CommPortFilePath(folder));
-  const QByteArray line = QByteArray::number(port) + "\r\n";
-  if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  const std::string line = std::to_string(port) + "\r\n";
+  const std::string failure = platform::replaceFile(QFile::encodeName(CommPortFilePath(folder)).toStdString(), line);
+  error = QString::fromLocal8Bit(failure.c_str());
+  return failure.empty();
 }

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 
+#include "platform/file_read.h"
+#include "platform/file_replace.h"
 #include "tool/model/configdb/parmnames_csv.h"
-#include "tool/model/db/file_bytes.h"
 #include "tool/model/db/jet_header.h"
 #include "tool/model/db/parmnames_layout.h"
 
@@ -17,24 +17,11 @@ namespace {
 
 CommandResult Failure(std::string error) { return {false, std::move(error)}; }
 
-// Writes `size` bytes to `path` through a temporary file in the same folder.
-bool WriteReplacing(const std::string& path, const char* data, std::size_t size) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data, static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+// The parameter-name source is a few hundred kilobytes at most.
+constexpr std::size_t kMaxCsvBytes = 16u << 20;
+
+CommandResult CannotWrite(const std::string& path, const std::string& reason) {
+  return Failure("cannot write " + path + ": " + reason);
 }
 
 std::int64_t CreationTime() {
@@ -50,9 +37,9 @@ std::int64_t CreationTime() {
 }  // namespace
 
 CommandResult BuildDatabase(const std::string& csvPath, const std::string& outPath, const std::string& password) {
-  std::string text;
-  if (!jet::ReadFileBytes(csvPath, text)) return Failure("cannot read " + csvPath);
-  CsvTable table = ParmNamesFromCsv(text);
+  const platform::FileRead csv = platform::readRegularFile(csvPath, kMaxCsvBytes);
+  if (!csv.ok()) return Failure("cannot read " + csvPath + ": " + csv.problem);
+  CsvTable table = ParmNamesFromCsv(csv.bytes);
   if (!table.ok) return Failure(csvPath + ", " + table.error);
 
   jet::DatabaseContents contents;
@@ -61,9 +48,9 @@ CommandResult BuildDatabase(const std::string& csvPath, const std::string& outPa
   contents.tables.push_back(std::move(table.table));
   const jet::WriteResult written = jet::WriteDatabase(contents);
   if (written.error != jet::WriteError::None) return Failure(csvPath + ": " + written.detail);
-  if (!WriteReplacing(outPath, reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size())) {
-    return Failure("cannot write " + outPath);
-  }
+  const std::string error = platform::replaceFile(
+      outPath, std::string_view(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size()));
+  if (!error.empty()) return CannotWrite(outPath, error);
   return {true, {}};
 }
 
@@ -71,7 +58,8 @@ CommandResult ExportDatabase(const std::string& databasePath, const std::string&
   const TableRead read = ReadTable(databasePath, password, kTableName);
   if (read.error != ConfigDbError::None) return Failure(read.detail);
   const std::string text = TableToCsv(read.table);
-  if (!WriteReplacing(csvPath, text.data(), text.size())) return Failure("cannot write " + csvPath);
+  const std::string error = platform::replaceFile(csvPath, text);
+  if (!error.empty()) return CannotWrite(csvPath, error);
   return {true, {}};
 }
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "tool/model/db/file_bytes.h"
+#include "platform/file_read.h"
 #include "tool/model/db/jet_header.h"
+#include "tool/model/db/stderr_capture.h"
 
 namespace configdb {
 
@@ -22,6 +23,10 @@ struct TableFreer {
 };
 using HandlePtr = std::unique_ptr<MdbHandle, HandleCloser>;
 using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
+
+// The configuration database is a few dozen kilobytes; Access itself stops at 2 GiB. Anything
+// beyond this is not a configuration database and is not read into memory.
+constexpr std::size_t kMaxDatabaseBytes = 64u << 20;
 
 TableRead Fail(ConfigDbError error, std::string detail) { return {error, std::move(detail), {}}; }
 
@@ -101,13 +106,8 @@ jet::Value FieldValue(MdbHandle* mdb, const MdbColumn* col, const char* boundTex
   }
 }
 
-}  // namespace
-
-TableRead ReadTable(const std::string& databasePath, const std::string& password, const std::string& tableName) {
-  std::string bytes;
-  if (!jet::ReadFileBytes(databasePath, bytes)) return Fail(ConfigDbError::CannotOpen, "cannot read " + databasePath);
-  if (TableRead check = CheckFile(databasePath, bytes, password); check.error != ConfigDbError::None) return check;
-
+// Reads the table from the checked bytes of a database file.
+TableRead ReadCheckedTable(const std::string& databasePath, std::string& bytes, const std::string& tableName) {
   HandlePtr mdb(mdb_open_buffer(bytes.data(), bytes.size(), MDB_NOFLAGS));
   if (!mdb) return Fail(ConfigDbError::CannotOpen, databasePath + " cannot be opened");
   if (!CatalogIntact(mdb.get()) || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
@@ -142,6 +142,22 @@ TableRead ReadTable(const std::string& databasePath, const std::string& password
                                                std::to_string(result.table.rows.size()) + " of " +
                                                std::to_string(table->num_rows) + " records readable)");
   }
+  return result;
+}
+
+}  // namespace
+
+TableRead ReadTable(const std::string& databasePath, const std::string& password, const std::string& tableName) {
+  platform::FileRead file = platform::readRegularFile(databasePath, kMaxDatabaseBytes);
+  if (!file.ok()) return Fail(ConfigDbError::CannotOpen, "cannot read " + databasePath + ": " + file.problem);
+  if (TableRead check = CheckFile(databasePath, file.bytes, password); check.error != ConfigDbError::None) {
+    return check;
+  }
+  // libmdb prints what it finds damaged; that goes into the failure's detail, not to the terminal.
+  StderrCapture chatter;
+  TableRead result = ReadCheckedTable(databasePath, file.bytes, tableName);
+  const std::string said = chatter.finish();
+  if (result.error != ConfigDbError::None && !said.empty()) result.detail += " (libmdb: " + said + ")";
   return result;
 }
 
