@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include "platform/runtime.h"
 
 namespace {
 
@@ -22,7 +26,12 @@ TorvexLink::~TorvexLink() = default;
 bool TorvexLink::openClient() {
   if (client_) return true;
   client_ = torvex::client::TorvexClient::open();
-  if (!client_) return false;
+  if (!client_) {
+    const std::string problem = platform::runtimeDirProblem();
+    connectFailure_ = problem.empty() ? QStringLiteral("the message region or window cannot be made")
+                                      : QString::fromStdString(problem);
+    return false;
+  }
   notifier_ = std::make_unique<QSocketNotifier>(client_->fd(), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &TorvexLink::readReplies);
   return true;
@@ -33,7 +42,9 @@ bool TorvexLink::hasLiveServer() const { return client_ && client_->serverWindow
 bool TorvexLink::connectServer() {
   if (connecting_) return false;
   connecting_ = true;
+  connectFailure_.clear();
   const bool connected = openClient() && (hasLiveServer() || (launchServer() && waitForServer()));
+  if (connected) connectFailure_.clear();
   connecting_ = false;
   if (connected) sendRemembered();
   emit connectFinished(connected);
@@ -45,7 +56,14 @@ bool TorvexLink::launchServer() {
                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/torvex")
                               : serverProgram;
   const QFileInfo file(program);
-  if (!file.isFile() || !file.isExecutable()) return false;
+  if (!file.exists()) {
+    connectFailure_ = QStringLiteral("%1 is missing").arg(program);
+    return false;
+  }
+  if (!file.isFile() || !file.isExecutable()) {
+    connectFailure_ = QStringLiteral("%1 is not an executable program").arg(program);
+    return false;
+  }
   lastLaunch_.start();
   QProcess server;
   server.setProgram(program);
@@ -56,7 +74,10 @@ bool TorvexLink::launchServer() {
   server.setStandardInputFile(QProcess::nullDevice());
   server.setStandardOutputFile(QProcess::nullDevice());
   server.setStandardErrorFile(QProcess::nullDevice());
-  return server.startDetached();
+  launchedPid_ = 0;
+  if (server.startDetached(&launchedPid_)) return true;
+  connectFailure_ = QStringLiteral("%1 could not be started: %2").arg(program, server.errorString());
+  return false;
 }
 
 // Runs the event loop until the started server's window is in the region or the wait is over.
@@ -64,12 +85,19 @@ bool TorvexLink::waitForServer() {
   QEventLoop loop;
   QTimer poll;
   connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-    if (hasLiveServer()) loop.quit();
+    if (hasLiveServer() || launchedServerEnded()) loop.quit();
   });
   QTimer::singleShot(startWaitMs, &loop, &QEventLoop::quit);
   poll.start(kServerPollMs);
   loop.exec();
-  return hasLiveServer();
+  if (hasLiveServer()) return true;
+  connectFailure_ = launchedServerEnded() ? QStringLiteral("it ended at once (run torvex in a terminal to see why)")
+                          : QStringLiteral("it did not come up within %1 s").arg(startWaitMs / 1000.0);
+  return false;
+}
+
+bool TorvexLink::launchedServerEnded() const {
+  return launchedPid_ > 0 && ::kill(static_cast<pid_t>(launchedPid_), 0) != 0 && errno == ESRCH;
 }
 
 void TorvexLink::restartServer() {

@@ -38,6 +38,9 @@ class TorvexLink : public QObject {
   // could be reached.
   bool connectServer();
   bool connecting() const { return connecting_; }
+  // Why the last connectServer() reached no server ("the runtime folder ...", "/usr/bin/torvex is
+  // missing", "it ended at once", ...); empty after one that succeeded.
+  const QString& connectFailure() const { return connectFailure_; }
   // Releases the client: no replies arrive and nothing can be sent until connectServer().
   void release();
   bool hasClient() const { return client_ != nullptr; }
@@ -86,6 +89,7 @@ class TorvexLink : public QObject {
   bool openClient();
   bool launchServer();
   bool waitForServer();
+  bool launchedServerEnded() const;
   void sendRemembered();
   void readReplies();
   bool takeOpenReply(const MessageRecord& reply);
@@ -98,4 +102,6 @@ class TorvexLink : public QObject {
   QElapsedTimer lastLaunch_;
   uint32_t lastTag_ = 0;
   bool connecting_ = false;
+  QString connectFailure_;
+  qint64 launchedPid_ = 0;  // the server last started, to tell an early end from a slow start
 };

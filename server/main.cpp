@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/runtime.h"
 #include "server/core/modbus_library.h"
 #include "server/main_frame.h"
 #include "server/torvex_app.h"
@@ -45,9 +46,12 @@ int main(int argc, char** argv) {
   switch (app.initInstance(hidden)) {
     case CTorvexApp::Start::Running: break;
     case CTorvexApp::Start::OtherServerRunning: return 0;
-    case CTorvexApp::Start::Failed:
-      std::fprintf(stderr, "torvex: cannot open the shared message region\n");
+    case CTorvexApp::Start::Failed: {
+      const std::string problem = platform::runtimeDirProblem();
+      std::fprintf(stderr, "torvex: cannot open the shared message region%s%s\n",
+                   problem.empty() ? "" : ": ", problem.c_str());
       return 1;
+    }
   }
   QObject::connect(&app, &CTorvexApp::finished, &application, &QApplication::quit);
 

@@ -40,13 +40,15 @@ bool ReadToEnd(int fd, std::string& bytes, Clock::time_point deadline) {
 
 }  // namespace
 
-KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& folder, int timeoutMs) {
-  return WaitKelmora(StartKelmora(args, folder), folder, timeoutMs);
+KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& folder, int timeoutMs,
+                      const std::string& program) {
+  return WaitKelmora(StartKelmora(args, folder, program), folder, timeoutMs);
 }
 
-StartedKelmora StartKelmora(const std::vector<std::string>& args, const std::string& folder) {
+StartedKelmora StartKelmora(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& program) {
   const std::string errPath = ErrPath(folder);
-  std::vector<std::string> argv{KELMORA_BINARY};
+  std::vector<std::string> argv{program.empty() ? std::string(KELMORA_BINARY) : program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());

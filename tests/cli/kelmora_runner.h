@@ -18,15 +18,17 @@ struct KelmoraRun {
 // Generous bound for a command on a loaded two-core machine (torvex may start first).
 inline constexpr int kRunTimeoutMs = 180000;
 
+// `program` is the kelmora built beside torvex unless given.
 KelmoraRun RunKelmora(const std::vector<std::string>& args, const std::string& folder,
-                      int timeoutMs = kRunTimeoutMs);
+                      int timeoutMs = kRunTimeoutMs, const std::string& program = {});
 
 // The same in two steps, for a run that is stopped by a signal.
 struct StartedKelmora {
   int pid = -1;  // -1 when it could not be started
   int out = -1;  // read end of its standard output
 };
-StartedKelmora StartKelmora(const std::vector<std::string>& args, const std::string& folder);
+StartedKelmora StartKelmora(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& program = {});
 KelmoraRun WaitKelmora(const StartedKelmora& started, const std::string& folder, int timeoutMs = kRunTimeoutMs);
 
 std::string ReadWholeFile(const std::string& path);

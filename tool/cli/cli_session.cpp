@@ -13,8 +13,15 @@ std::atomic<bool> stopRequested{false};
 
 void RequestStop(int) { stopRequested.store(true); }
 
-QString LinkStatusNote(const Form1Model& f) {
-  const QString status = f.statusBarText.trimmed();
+// ": <the first failure of the session>", or nothing when no transaction failed.
+QString FailureNote(const HeadlessSession& session) {
+  return session.firstFailure().isEmpty() ? QString() : QStringLiteral(": ") + session.firstFailure();
+}
+
+// What explains a failed outcome: the first failure of the session, else the link status.
+QString LinkStatusNote(const HeadlessSession& session) {
+  if (!session.firstFailure().isEmpty()) return FailureNote(session);
+  const QString status = session.model().statusBarText.trimmed();
   return status.isEmpty() ? QString() : QStringLiteral(" (link status: %1)").arg(status);
 }
 
@@ -29,6 +36,9 @@ ReadOutcome StartSession(HeadlessSession& session, const CliOptions& options) {
     std::fflush(stderr);
   };
   session.start(options.port);
+  if (!session.commPortProblem().isEmpty()) {
+    Complain(QStringLiteral("%1; using COM%2").arg(session.commPortProblem()).arg(session.model().selectedPort));
+  }
   return session.waitForStartupRead(options.timeoutMs);
 }
 
@@ -41,21 +51,22 @@ void ReportReadOutcome(const HeadlessSession& session, const CliOptions& options
       Complain(QStringLiteral("no governor answered on COM%1 within %2 s%3")
                    .arg(f.selectedPort)
                    .arg(options.timeoutMs / kMillisecondsPerSecond)
-                   .arg(LinkStatusNote(f)));
+                   .arg(LinkStatusNote(session)));
       return;
     case ReadOutcome::Failed:
       if (f.txtrd_model_num.isEmpty()) {
-        Complain(QStringLiteral("no governor identified on COM%1%2").arg(f.selectedPort).arg(LinkStatusNote(f)));
+        Complain(QStringLiteral("no governor identified on COM%1%2").arg(f.selectedPort).arg(LinkStatusNote(session)));
       } else {
-        Complain(QStringLiteral("TLV-%1 on COM%2 was identified, but its parameters were not read")
+        Complain(QStringLiteral("TLV-%1 on COM%2 was identified, but its parameters were not read%3")
                      .arg(f.txtrd_model_num)
-                     .arg(f.selectedPort));
+                     .arg(f.selectedPort)
+                     .arg(FailureNote(session)));
       }
       return;
     case ReadOutcome::Incomplete:
       Complain(QStringLiteral("Read All did not complete: %1 block reads went unanswered%2")
                    .arg(f.exchange.readAll.blocksFailed)
-                   .arg(LinkStatusNote(f)));
+                   .arg(LinkStatusNote(session)));
       return;
   }
 }

@@ -46,7 +46,7 @@ HeadlessSession::~HeadlessSession() {
 }
 
 void HeadlessSession::start(int16_t port) {
-  model_.portForThisRun = port != 0 ? port : ReadCommPortFile(model_.commPortDir);
+  model_.portForThisRun = port != 0 ? port : ReadCommPortFile(model_.commPortDir, &commPortProblem_);
   started_ = true;
   Form_Load(model_);
 }

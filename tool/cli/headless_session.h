@@ -13,6 +13,7 @@
 #include "control/server_ostrel.h"
 #include "control/server_serial.h"
 #include "control/torvex_link.h"
+#include "tool/cli/first_failure.h"
 #include "tool/model/form1_model.h"
 
 // How a Read All (or the identification at start-up) ended for the session.
@@ -48,6 +49,10 @@ class HeadlessSession {
   // Starts the tool on `port` (1..9), or on the port in "CommPort.txt" when 0; the file is never
   // written. The identification (and the Read All it leads to) starts by itself.
   void start(int16_t port);
+  // Why "CommPort.txt" was there but could not be used (COM1 was taken); empty otherwise.
+  const QString& commPortProblem() const { return commPortProblem_; }
+  // The first failure since the last transaction that succeeded (see FirstFailure).
+  const QString& firstFailure() const { return failure_.text(); }
 
   // Waits for the start-up identification and Read All to end.
   ReadOutcome waitForStartupRead(int timeoutMs);
@@ -75,7 +80,9 @@ class HeadlessSession {
   TorvexLink link_;
   ServerOstrel ostrel_{link_};
   ServerSerial serial_{link_};
+  FirstFailure failure_{link_, ostrel_};
   Form1Model model_;
   QStringList messages_;
+  QString commPortProblem_;
   bool started_ = false;
 };
