@@ -17,27 +17,36 @@ TransactionEnd::~TransactionEnd() {
 void TransactionEnd::announce(ConnectionRecord& record, uint32_t conversationStart,
                               uint32_t conversationBytes) {
   record.transparent.store(0, std::memory_order_relaxed);
-  record.busy.store(0, std::memory_order_release);
+  bool waited = false;
+  {
+    // Under the lock: a waiting thread sees `busy` clear only once the descriptor is set too,
+    // and a descriptor made meanwhile is not missed.
+    std::lock_guard<std::mutex> lock(mutex_);
+    record.busy.store(0, std::memory_order_release);
+    const int fd = fd_.load(std::memory_order_relaxed);
+    if (fd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    }
+    waited = waiters_.load(std::memory_order_relaxed) > 0;
+  }
   const uint32_t window = record.notifyWindow.load(std::memory_order_acquire);
   if (window != 0) {
     platform::postMessage(window, record.responseMessage.load(std::memory_order_acquire),
                           conversationStart, conversationBytes);
   }
-  wakeWaiters();
-  const int fd = fd_.load(std::memory_order_acquire);
-  if (fd >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
-  }
+  if (waited) changed_.notify_all();
 }
 
 void TransactionEnd::wakeWaiters() {
-  // Pairs with the waiter's count-then-check: either the waiter sees `busy` clear, or this sees
-  // the waiter counted and wakes it under the lock it waits with.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (waiters_.load(std::memory_order_relaxed) == 0) return;
-  { std::lock_guard<std::mutex> lock(mutex_); }
-  changed_.notify_all();
+  // `busy` was cleared before the lock is taken: a thread that checked it earlier is counted
+  // and waiting by now, and one that checks later sees it clear.
+  bool waited = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waited = waiters_.load(std::memory_order_relaxed) > 0;
+  }
+  if (waited) changed_.notify_all();
 }
 
 void TransactionEnd::restart() {
@@ -59,12 +68,12 @@ int TransactionEnd::descriptor() {
 
 void TransactionEnd::enter() {
   std::lock_guard<std::mutex> lock(mutex_);
-  waiters_.fetch_add(1, std::memory_order_seq_cst);
+  waiters_.fetch_add(1, std::memory_order_relaxed);
 }
 
 TransactionEnd::Outcome TransactionEnd::wait(const ConnectionRecord& record, int32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const auto idle = [&record] { return record.busy.load(std::memory_order_seq_cst) == 0; };
+  const auto idle = [&record] { return record.busy.load(std::memory_order_acquire) == 0; };
   std::unique_lock<std::mutex> lock(mutex_);
   const auto done = [&] { return closing_ || idle(); };
   if (timeoutMs < 0) {
@@ -73,7 +82,7 @@ TransactionEnd::Outcome TransactionEnd::wait(const ConnectionRecord& record, int
     changed_.wait_until(lock, deadline, done);
   }
   const Outcome outcome = closing_ ? Outcome::Closed : idle() ? Outcome::Idle : Outcome::Running;
-  waiters_.fetch_sub(1, std::memory_order_seq_cst);
+  waiters_.fetch_sub(1, std::memory_order_relaxed);
   changed_.notify_all();  // a close may be waiting for the last waiter to leave
   return outcome;
 }

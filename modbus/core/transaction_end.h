@@ -1,7 +1,8 @@
 // The end of a transaction, told to everyone who may wait for it: the notify window (the
 // response message), threads blocked in BrennixWaitTransaction, and the connection's event
 // descriptor (BrennixTransactionFd). Each transport ends its transactions here and nowhere
-// else. While nobody waits and no descriptor was asked for, the extra cost is one atomic load.
+// else. While nobody waits and no descriptor was asked for, the extra cost is one uncontended
+// lock per transaction.
 #pragma once
 
 #include <atomic>
@@ -20,9 +21,9 @@ class TransactionEnd {
   TransactionEnd(const TransactionEnd&) = delete;
   TransactionEnd& operator=(const TransactionEnd&) = delete;
 
-  // Transport side, once the results are in the record: clears `busy` (publishing them), posts
-  // the response message to the notify window, wakes the waiting threads and sets the
-  // descriptor.
+  // Transport side, once the results are in the record: clears `busy` (publishing them) and sets
+  // the descriptor, as one step for the waiting threads, then posts the response message to the
+  // notify window and wakes the waiting threads.
   void announce(ConnectionRecord& record, uint32_t conversationStart, uint32_t conversationBytes);
   // A start that was refused after `busy` had been claimed has cleared it again: waiting threads
   // see the connection idle. Nothing is posted.
@@ -46,9 +47,9 @@ class TransactionEnd {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::atomic<int> waiters_{0};
-  bool closing_ = false;  // under mutex_
-  std::atomic<int> fd_{-1};
+  std::atomic<int> waiters_{0};  // changed under mutex_
+  bool closing_ = false;         // under mutex_
+  std::atomic<int> fd_{-1};      // made under mutex_; read without it by restart()
 };
 
 }  // namespace brennix
