@@ -101,6 +101,19 @@ TEST(SilentWaitTest, WaitTimesOutBeforeTheTransactionDoes) {
   EXPECT_EQ(MODBUSResponse(id, nullptr, nullptr, 0), MB_ERR_TIMEOUT);
 }
 
+// A descriptor asked for while a transaction runs tells of that transaction's end.
+TEST(SilentWaitTest, DescriptorMadeDuringATransactionSeesItsEnd) {
+  PtyPort port(1);
+  ScopedConnection connection(port, MB_FRAMING_RTU, 200, nullptr);
+  const int32_t id = connection.id();
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(PollMODBUS(id, &kReadTen), MB_OK);
+  const int fd = BrennixTransactionFd(id);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(readable(fd, kLongMs));
+  EXPECT_EQ(MODBUSResponse(id, nullptr, nullptr, 0), MB_ERR_TIMEOUT);
+}
+
 TEST(SilentWaitTest, RefusedStartsLeaveTheDescriptorAlone) {
   PtyPort port(1);
   ScopedConnection connection(port, MB_FRAMING_RTU, 300, nullptr);
