@@ -97,6 +97,16 @@ ControlAnswer Control::execute(std::string_view line, Clock::time_point now) {
     return {"ok model " + std::string(build->name)};
   }
 
+  if (command == "refuse") {
+    const auto ref = words.size() == 3 ? parseRegisterNumber(words[1]) : std::nullopt;
+    uint32_t count = 0;
+    if (!ref || ref->table != Table::holdingRegisters || !parseNumber(words[2], count) || count == 0) {
+      return err("usage: refuse <holding register> <count>");
+    }
+    governor_.refuse(ref->address, count);
+    return {"ok refuse " + std::string(words[1]) + " " + std::to_string(count)};
+  }
+
   if (command == "fault") {
     for (const FaultName& f : kFaultNames) {
       if (words.size() < 2 || words[1] != f.name) continue;

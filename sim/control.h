@@ -2,6 +2,8 @@
 //   get <register> [count]         -> "ok v1 v2 ..."
 //   set <register> <value>...      -> "ok"   (no limit checks; live registers stay pinned)
 //   model current|basic|7710|7630  -> "ok model <name>"  (another governor plugged in)
+//   refuse <register> <count>      -> "ok refuse ..." (those holding registers answer exception 2
+//                                     until the next `model`)
 //   fault none|silent|late|badcrc|exception <code>|wrongslave -> "ok fault ..."
 //   quit                           -> "ok bye"
 // Failures answer "err <reason>".

@@ -35,6 +35,7 @@ std::size_t tableSize(Table table) {
 void Governor::load(const GovernorBuild& build, Clock::time_point now) {
   build_ = &build;
   pinned_.clear();
+  refused_.clear();
   holding_.fill(0);
   inputRegisters_.fill(0);
   const std::size_t n = build.parameters.size();
@@ -74,6 +75,7 @@ std::span<const uint16_t> Governor::parameters() const {
 bool Governor::holdingExists(uint32_t address) const {
   const GovernorBuild& b = *build_;
   const uint32_t n = static_cast<uint32_t>(b.parameters.size());
+  if (refused_.contains(address)) return false;
   if (within(address, holding::kMonitored, b.monitoredCount()) ||
       within(address, holding::kChart, holding::kChartCount)) {
     return true;
@@ -96,6 +98,10 @@ bool Governor::exists(Table table, uint32_t address, uint32_t count) const {
   return true;
 }
 
+void Governor::refuse(uint32_t address, uint32_t count) {
+  for (uint32_t a = address; a < address + count && a < holding::kSize; ++a) refused_.insert(a);
+}
+
 uint8_t Governor::checkHoldingWrite(uint32_t address, std::span<const uint16_t> values) const {
   const GovernorBuild& b = *build_;
   const uint32_t n = static_cast<uint32_t>(b.parameters.size());
@@ -104,7 +110,7 @@ uint8_t Governor::checkHoldingWrite(uint32_t address, std::span<const uint16_t> 
   // signature word is parameter 21; the other three are read-only.
   for (std::size_t i = 0; i < values.size(); ++i) {
     const uint32_t a = address + static_cast<uint32_t>(i);
-    if (a >= n && a != functionCodeAddress) return kExceptionIllegalAddress;
+    if ((a >= n && a != functionCodeAddress) || refused_.contains(a)) return kExceptionIllegalAddress;
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const uint32_t a = address + static_cast<uint32_t>(i);

@@ -46,6 +46,11 @@ class Governor {
   // set this way stays pinned at that value until the next load().
   void set(Table table, uint16_t address, uint16_t value, Clock::time_point now);
 
+  // Registers address .. address + count - 1 of the holding table stop existing (a governor of
+  // the build that lacks them): reads and writes that touch them are refused with exception 2.
+  // load() plugs in a whole governor again.
+  void refuse(uint32_t address, uint32_t count);
+
   // Storage handed to the protocol engine; sizes are the constants above and holding::kSize.
   uint16_t* holdingRegisters() { return holding_.data(); }
   uint16_t* inputRegisters() { return inputRegisters_.data(); }
@@ -64,6 +69,7 @@ class Governor {
   std::array<uint8_t, kCoilCount> coils_{};
   std::array<uint8_t, kDiscreteInputCount> discreteInputs_{};
   std::set<std::pair<Table, uint16_t>> pinned_;
+  std::set<uint32_t> refused_;
 };
 
 }  // namespace sim

@@ -79,7 +79,8 @@ const std::vector<SetupParameter> kBasicParameters = {
     {3, 3, 0, 5},              // 24 baud rate code
 };
 
-// Legacy builds: limits as the tool's built-in tables give them. Register 40021 (parameter 21)
+// Legacy builds: limits as the tool's built-in tables give them, and every value inside them, so
+// that a setup file read from the governor can be written back. Register 40021 (parameter 21)
 // carries the signature word; its range stays on the build's side of 301 so that a write never
 // turns one legacy model into the other.
 const std::vector<SetupParameter> k7710Parameters = {
@@ -89,7 +90,7 @@ const std::vector<SetupParameter> k7710Parameters = {
     {10, 10, 1, 6000},      {50, 50, 1, 6000},         {100, 100, 0, 100},
     {100, 100, 0, 100},     {0, 0, 0, 100},            {100, 100, 0, 100},
     {0, 0, 0, 10},          {0, 0, 0, 95},             {100, 100, 5, 100},
-    {0, 0, 0, 99},          {95, 95, 0, 95},           {400, 11000, 301, 11000},
+    {0, 0, 0, 99},          {95, 95, 0, 95},           {1200, 11000, 1100, 11000},
 };
 
 // The 7630 stores parameters 2 and 3 with 1000 added; slots it does not have hold 0.

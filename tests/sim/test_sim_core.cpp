@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IdentityCase{"current", {8400, 23, 17, 40, 30}, {6, 12}, {}, holding::kFunctionCode, 40, 17},
         IdentityCase{"basic", {5200, 12, 12, 24, 18}, {}, {}, holding::kFunctionCode, 24, 12},
-        IdentityCase{"7710", {}, {}, {400, 5, 1, 1}, holding::kLegacyFunctionCode, 21, 8},
+        IdentityCase{"7710", {}, {}, {1200, 5, 1, 1}, holding::kLegacyFunctionCode, 21, 8},
         IdentityCase{"7630", {}, {}, {300, 5, 1, 1}, holding::kLegacyFunctionCode, 21, 8}),
     [](const auto& param_info) { return std::string("model_") + param_info.param.model; });
 
@@ -392,9 +392,18 @@ TEST(Control, CommandsAnswerOneLineEach) {
       {"fault late", "ok fault late"},
       {"fault none", "ok fault none"},
       {"model 7710", "ok model 7710"},
-      {"get 40021 4", "ok 400 5 1 1"},
+      {"get 40021 4", "ok 1200 5 1 1"},
       {"get 40901", "err register 40901*"},
       {"model 5200", "err usage: model*"},
+      {"model basic", "ok model basic"},
+      {"refuse 40901 5", "ok refuse 40901 5"},
+      {"get 40905", "err register 40905*"},
+      {"get 40021 4", "ok 0 1 1 3"},
+      {"refuse 40901", "err usage: refuse*"},
+      {"refuse 30001 1", "err usage: refuse*"},
+      {"refuse 40901 0", "err usage: refuse*"},
+      {"model basic", "ok model basic"},  // a whole governor again
+      {"get 40901", "ok 5200"},
       {"frobnicate", "err unknown command 'frobnicate'"},
       {"quit", "ok bye"},
   };

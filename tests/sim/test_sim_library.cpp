@@ -184,7 +184,7 @@ TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) 
 TEST_F(LibraryAgainstSim, AnotherGovernorPluggedInIsSeenAtOnce) {
   EXPECT_EQ(link_->read(3, 901, 1).values, v({8400}));
   EXPECT_EQ(sim_->command("model 7710"), "ok model 7710");
-  EXPECT_EQ(link_->read(3, 21, 4).values, v({400, 5, 1, 1}));
+  EXPECT_EQ(link_->read(3, 21, 4).values, v({1200, 5, 1, 1}));
   const Outcome absent = link_->read(3, 901, 5);
   ASSERT_TRUE(absent.notified);
   EXPECT_EQ(absent.status, 2);

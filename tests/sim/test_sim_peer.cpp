@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"current", 40701, {12}},
                       ModelCase{"basic", 40901, {5200, 12, 12, 24, 18}},
                       ModelCase{"basic", 40906, {}},
-                      ModelCase{"7710", 40021, {400, 5, 1, 1}},
+                      ModelCase{"7710", 40021, {1200, 5, 1, 1}},
                       ModelCase{"7710", 40025, {3}},
                       ModelCase{"7710", 40901, {}},
                       ModelCase{"7710", 40301, {}},
@@ -267,7 +267,7 @@ TEST_F(SimPeer, ModelSwapsInPlaceUnderAConnectedClient) {
   auto client = connect();
   EXPECT_EQ(client->read(40901, 1).values, std::vector<uint16_t>{8400});
   EXPECT_EQ(sim_->command("model 7710"), "ok model 7710");
-  EXPECT_EQ(client->read(40021, 4).values, (std::vector<uint16_t>{400, 5, 1, 1}));
+  EXPECT_EQ(client->read(40021, 4).values, (std::vector<uint16_t>{1200, 5, 1, 1}));
   EXPECT_EQ(client->read(40901, 5).error, kIllegalAddress);
   EXPECT_EQ(sim_->command("model basic"), "ok model basic");
   EXPECT_EQ(client->read(40901, 5).values, (std::vector<uint16_t>{5200, 12, 12, 24, 18}));
