@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QFile>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -40,11 +41,10 @@ void BM_LogWritesBlock(benchmark::State& state) {
   const QString path = dir.filePath("MPU_DATA00.csv");
   std::vector<double> samples(30);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = 3000.123456789 + static_cast<double>(i);
-  bool newFile = true;
   int64_t written = 0;
   for (auto _ : state) {
-    if (!WriteLogBlock(path, newFile, samples, QLatin1Char('.')).ok) state.SkipWithError("write failed");
-    newFile = written % 60000 == 0;  // a fresh file now and then, as the rotation does
+    if (written % 60000 == 0) QFile::remove(path);  // a fresh file now and then, as the rotation does
+    if (!WriteLogBlock(path, samples, QLatin1Char('.')).ok) state.SkipWithError("write failed");
     written += 30;
   }
   CountSamples(state, written);

@@ -13,7 +13,7 @@
 namespace charttest {
 namespace {
 
-TEST(ShowChartRecorder, SwapsTheFramesStopsMonitoringAndStartsTheLogAtFile00) {
+TEST(ShowChartRecorder, SwapsTheFramesStopsMonitoringAndStartsTheLogAtTheFirstFreeFile) {
   QTemporaryDir dir;
   Form1Model f;
   f.mpuFileName = QDir(dir.path()).filePath("MPU_DATA03.CSV");
@@ -28,7 +28,7 @@ TEST(ShowChartRecorder, SwapsTheFramesStopsMonitoringAndStartsTheLogAtFile00) {
   f.Timer1.start();
 
   ShowChartRecorder(f);
-  EXPECT_EQ(f.mpuFileName, QDir(dir.path()).filePath("MPU_DATA00.csv"));
+  EXPECT_EQ(f.mpuFileName, QDir(dir.path()).filePath("MPU_DATA00.CSV"));
   EXPECT_EQ(f.txt_filename_mpu_data.text, f.mpuFileName);
   EXPECT_EQ(f.mpuSamplesTotal, 0);
   EXPECT_EQ(f.mpuLinesInFile, 0);

@@ -1,21 +1,28 @@
 // The strip chart and the recorder view's controls drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 #include "chart_test_support.h"
 #include "tool/chart/chart_recorder_panel.h"
 #include "tool/chart/strip_chart.h"
 #include "tool/chart/strip_chart_widget.h"
+#include "tool/link/transmit_ring.h"
+#include "tool/model/request_handlers.h"
+#include "tests/tool/fake_link.h"
 
 namespace charttest {
 namespace {
@@ -189,8 +196,68 @@ TEST_F(PanelFixture, ButtonsAndTheLogFileChoice) {
   EXPECT_FALSE(find<QProgressBar>("ProgressBar1")->isVisibleTo(&saveFrame));
   EXPECT_TRUE(find<QLabel>("lblDataFileFull")->isVisibleTo(&saveFrame));
   find<QPushButton>("cmdMpuFileReset")->click();
-  EXPECT_EQ(f.mpuFileName, logPath("speed00.csv"));
+  EXPECT_EQ(f.mpuFileName, logPath("speed01.csv"));  // 00 holds the samples logged before
   EXPECT_EQ(f.mpuSamplesTotal, 0);
+}
+
+// A link that answers every chart poll by its own event, as the real one does: after the request
+// has returned, with 30 registers of speed.
+class AnsweringOstrel : public FakeOstrel {
+ public:
+  bool ReadData() override {
+    FakeOstrel::ReadData();
+    QTimer::singleShot(0, this, [this] {
+      setValues(std::vector<int16_t>(30, 1000));
+      answerRead();
+    });
+    return true;
+  }
+};
+
+// "Drive Full" in a real modal box while the model's tick goes on polling the chart block: the box
+// runs its own event loop, and every block that arrives meanwhile must find logging off already.
+TEST_F(RecorderFixture, DriveFullOpensOneModalBoxWhileTheTickGoesOn) {
+  AnsweringOstrel link;
+  FakeSerial serial;
+  AttachLinkControls(f, link, serial);
+  RingEntry startUp;
+  f.transmitRing.TakeNext(startUp);  // no identification: only the chart is polled
+  f.transmitRing.RingCount = 0;
+  f.chart.logLimits.freeBytes = [](const QString&) { return std::optional<uint64_t>(50 * 1024); };
+  int boxes = 0;
+  f.messageBox = [&](const QString& text) {
+    ++boxes;
+    messages << text;
+    if (boxes > 1) return;  // counted; boxes stacked on the first would only delay the verdict
+    QMessageBox::information(nullptr, QStringLiteral("Kelmora"), text);
+  };
+  int64_t blocksWhileOpen = 0;
+  // Closes the box once the chart has gone on inside it for a while.
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    if (blocksWhileOpen == 0) blocksWhileOpen = -f.chart.Strip1.appendedTotal() / 30;
+    const int64_t since = f.chart.Strip1.appendedTotal() / 30 + blocksWhileOpen;
+    if (since >= 20) {
+      blocksWhileOpen = since;
+      f.Timer1.stop();
+      box->close();
+    }
+  });
+  f.Timer1.setInterval(5);
+  f.Timer1.start();
+  closer.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Timer1.isActive() && QApplication::activeModalWidget() == nullptr; },
+                              60000));
+  closer.stop();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(), "Drive Full");
+  EXPECT_GE(blocksWhileOpen, 20);
+  EXPECT_FALSE(f.mpuLoggingOn);
+  EXPECT_EQ(f.mpuSamplesTotal, 0);
+  EXPECT_FALSE(QFile::exists(f.mpuFileName));
 }
 
 }  // namespace

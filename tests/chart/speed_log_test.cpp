@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,52 +15,132 @@
 namespace charttest {
 namespace {
 
-TEST(LogFileNames, TwoDigitsBeforeTheExtension) {
-  EXPECT_EQ(NumberedLogFileName("/x/MPU_DATA00.CSV", 0), "/x/MPU_DATA00.csv");
-  EXPECT_EQ(NumberedLogFileName("/x/MPU_DATA00.csv", 1), "/x/MPU_DATA01.csv");
+TEST(LogFileNames, TwoDigitsBeforeTheExtensionAsItIsSpelt) {
+  EXPECT_EQ(NumberedLogFileName("/x/MPU_DATA00.CSV", 0), "/x/MPU_DATA00.CSV");
+  EXPECT_EQ(NumberedLogFileName("/x/MPU_DATA00.CSV", 1), "/x/MPU_DATA01.CSV");
   EXPECT_EQ(NumberedLogFileName("/x/speed07.csv", 16), "/x/speed16.csv");
-  EXPECT_EQ(NumberedLogFileName("ab", 3), "03.csv");
+  EXPECT_EQ(NumberedLogFileName("ab", 3), "03ab");
   EXPECT_EQ(FirstLogFileOfChoice("/data/speed.csv"), "/data/speed00.csv");
   EXPECT_EQ(FirstLogFileOfChoice("/data/speed.txt"), "/data/speed00.csv");
+  EXPECT_EQ(FirstLogFileOfChoice("/data/SPEED.CSV"), "/data/SPEED00.CSV");
   // A name without an extension keeps all its characters.
   EXPECT_EQ(FirstLogFileOfChoice("/data/speed"), "/data/speed00.csv");
 }
 
-TEST(LogBlock, WritesOneLinePerSampleAndOverwritesANewFile) {
+TEST(LogBlock, WritesOneLinePerSampleAndOnlyEverAppends) {
   QTemporaryDir dir;
   const QString path = QDir(dir.path()).filePath("x00.csv");
   const double samples[] = {250, 437.5, -3.25};
-  ASSERT_TRUE(WriteLogBlock(path, true, samples, QLatin1Char('.')).ok);
-  ASSERT_TRUE(WriteLogBlock(path, false, samples, QLatin1Char('.')).ok);
+  ASSERT_TRUE(WriteLogBlock(path, samples, QLatin1Char('.')).ok);
+  ASSERT_TRUE(WriteLogBlock(path, samples, QLatin1Char('.')).ok);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "250\r\n437.5\r\n-3.25\r\n250\r\n437.5\r\n-3.25\r\n");
   file.close();
-  ASSERT_TRUE(WriteLogBlock(path, true, std::span(samples, 1), QLatin1Char(',')).ok);
-  EXPECT_EQ(LogLines(path), QStringList{"250"});
+  const double fraction[] = {0.5};
+  ASSERT_TRUE(WriteLogBlock(path, fraction, QLatin1Char(',')).ok);
+  EXPECT_EQ(LogLines(path).size(), 7);
+  EXPECT_EQ(LogLines(path).back(), "0,5");
 }
 
-TEST_F(RecorderFixture, FileIsCompleteAtThePerFileCountAndTheNextOneStartsNew) {
+// Whatever is planted under the log's name instead of a regular file is left alone: a link is
+// not followed, a pipe does not hang the window.
+TEST(LogBlock, RefusesALinkOrAPipeUnderItsName) {
+  QTemporaryDir dir;
+  const QString victim = QDir(dir.path()).filePath("victim.txt");
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("precious\n");
+  file.close();
+  const QString link = QDir(dir.path()).filePath("MPU_DATA00.CSV");
+  ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+  const QString dangling = QDir(dir.path()).filePath("MPU_DATA01.CSV");
+  const QString created = QDir(dir.path()).filePath("created.txt");
+  ASSERT_EQ(::symlink(QFile::encodeName(created).constData(), QFile::encodeName(dangling).constData()), 0);
+  const QString pipe = QDir(dir.path()).filePath("MPU_DATA02.CSV");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+  const double samples[] = {1, 2};
+  for (const QString& path : {link, dangling, pipe}) {
+    const LogWriteResult result = WriteLogBlock(path, samples, QLatin1Char('.'));
+    EXPECT_FALSE(result.ok) << path.toStdString();
+    EXPECT_FALSE(result.error.isEmpty());
+  }
+  EXPECT_EQ(LogLines(victim), QStringList{"precious\n"});
+  EXPECT_FALSE(QFile::exists(created));
+  // The series passes them by: the first free number is 03.
+  EXPECT_EQ(NextFreeLogIndex(link, 0), 3);
+}
+
+TEST(LogFileNames, NextFreeNumberSkipsFilesHoldingData) {
+  QTemporaryDir dir;
+  const QString base = QDir(dir.path()).filePath("MPU_DATA00.CSV");
+  EXPECT_EQ(NextFreeLogIndex(base, 0), 0);
+  auto make = [&](int index, const QByteArray& bytes) {
+    QFile file(NumberedLogFileName(base, index));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  make(0, "1\r\n");
+  make(1, QByteArray());  // empty: free
+  make(2, "1\r\n");
+  EXPECT_EQ(NextFreeLogIndex(base, 0), 1);
+  EXPECT_EQ(NextFreeLogIndex(base, 2), 3);
+  for (int index = 3; index <= kLastLogFileIndex; ++index) make(index, "1\r\n");
+  EXPECT_EQ(NextFreeLogIndex(base, 3), kLastLogFileIndex);  // none free: the last is appended to
+}
+
+TEST_F(RecorderFixture, FileIsCompleteAtThePerFileCountAndTheNextFreeOneFollows) {
   f.chart.logLimits.samplesPerFile = 90;  // three blocks
-  const QString second = logPath("MPU_DATA01.csv");
-  QFile stale(second);
-  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-  stale.write("old\r\nold\r\n");
-  stale.close();
+  const QString earlier = logPath("MPU_DATA01.CSV");
+  QFile kept(earlier);
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("old\r\nold\r\n");
+  kept.close();
 
   for (int block = 0; block < 3; ++block) ProcessChartBlock(f, Block(static_cast<int16_t>(block)));
-  EXPECT_EQ(LogLines(logPath("MPU_DATA00.csv")).size(), 90);
+  EXPECT_EQ(LogLines(logPath("MPU_DATA00.CSV")).size(), 90);
   EXPECT_EQ(f.mpuLinesInFile, 0);
-  EXPECT_EQ(f.chart.mpuFileIndex, 1);
-  EXPECT_EQ(f.mpuFileName, second);
-  EXPECT_EQ(f.txt_filename_mpu_data.text, second);
+  // 01 holds an earlier log: it is kept, and the series goes on at 02.
+  const QString next = logPath("MPU_DATA02.CSV");
+  EXPECT_EQ(f.chart.mpuFileIndex, 2);
+  EXPECT_EQ(f.mpuFileName, next);
+  EXPECT_EQ(f.txt_filename_mpu_data.text, next);
 
   ProcessChartBlock(f, Block(77));
-  const QStringList lines = LogLines(second);
-  ASSERT_EQ(lines.size(), 30);  // the stale lines are gone
+  const QStringList lines = LogLines(next);
+  ASSERT_EQ(lines.size(), 30);
   EXPECT_EQ(lines.front(), "77");
+  EXPECT_EQ(LogLines(earlier), (QStringList{"old", "old"}));
   EXPECT_EQ(f.mpuSamplesTotal, 120);
   EXPECT_EQ(f.mpuLinesInFile, 30);
+}
+
+// Switching to the table and back, "Data Reset" and choosing the same file again each start a
+// new series at the next free number: a log that holds data is never cut.
+TEST_F(RecorderFixture, ReopeningTheRecorderKeepsEveryLogWithData) {
+  for (int block = 0; block < 5; ++block) ProcessChartBlock(f, Block(static_cast<int16_t>(block)));
+  const QStringList first = LogLines(logPath("MPU_DATA00.CSV"));
+  ASSERT_EQ(first.size(), 150);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"table and back", [&] { btnViewChartToggle_Click(f, 1); btnViewChartToggle_Click(f, 0); },
+       "MPU_DATA01.CSV"},
+      {"Data Reset", [&] { cmdMpuFileReset_Click(f); }, "MPU_DATA02.CSV"},
+      {"same file chosen", [&] { cmdMpuFileName_Chosen(f, logPath("MPU_DATA.CSV")); }, "MPU_DATA03.CSV"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(f.mpuFileName, logPath(QString::fromLatin1(step.expected))) << step.what;
+    ProcessChartBlock(f, Block(9));
+    EXPECT_EQ(LogLines(f.mpuFileName), QStringList(30, "9")) << step.what;
+  }
+  EXPECT_EQ(LogLines(logPath("MPU_DATA00.CSV")), first);
 }
 
 TEST_F(RecorderFixture, LoggingStopsAtTheCapWithTheFullNotice) {
@@ -76,16 +157,17 @@ TEST_F(RecorderFixture, LoggingStopsAtTheCapWithTheFullNotice) {
   EXPECT_EQ(f.mpuSamplesTotal, 120);
   EXPECT_FALSE(f.chart.ProgressBar1.visible);
   EXPECT_TRUE(f.chart.lblDataFileFull.visible);
-  EXPECT_EQ(LogLines(logPath("MPU_DATA00.csv")).size(), 60);
-  EXPECT_EQ(LogLines(logPath("MPU_DATA01.csv")).size(), 60);
-  EXPECT_FALSE(QFile::exists(logPath("MPU_DATA02.csv")));
+  EXPECT_EQ(LogLines(logPath("MPU_DATA00.CSV")).size(), 60);
+  EXPECT_EQ(LogLines(logPath("MPU_DATA01.CSV")).size(), 60);
+  EXPECT_FALSE(QFile::exists(logPath("MPU_DATA02.CSV")));
   EXPECT_EQ(f.chart.Strip1.sampleCount(), 150);  // the chart goes on
 
   cmdMpuFileReset_Click(f);
-  EXPECT_EQ(f.mpuFileName, logPath("MPU_DATA00.csv"));
+  EXPECT_EQ(f.mpuFileName, logPath("MPU_DATA02.CSV"));
   ProcessChartBlock(f, Block(5));
   EXPECT_EQ(f.mpuSamplesTotal, 30);
-  EXPECT_EQ(LogLines(logPath("MPU_DATA00.csv")), QStringList(30, "5"));
+  EXPECT_EQ(LogLines(logPath("MPU_DATA02.CSV")), QStringList(30, "5"));
+  EXPECT_EQ(LogLines(logPath("MPU_DATA00.CSV")).size(), 60);
 }
 
 TEST_F(RecorderFixture, ProgressFollowsTheShareOfTheCap) {
@@ -114,7 +196,7 @@ TEST_F(RecorderFixture, DriveFullAtOrBelow100KiBStopsLoggingOnce) {
   EXPECT_EQ(f.mpuSamplesTotal, 30);
   ProcessChartBlock(f, Block(3));
   EXPECT_EQ(messages.size(), 1);
-  EXPECT_EQ(LogLines(logPath("MPU_DATA00.csv")).size(), 30);
+  EXPECT_EQ(LogLines(logPath("MPU_DATA00.CSV")).size(), 30);
   EXPECT_EQ(f.chart.Strip1.sampleCount(), 90);
 }
 
@@ -122,7 +204,7 @@ TEST_F(RecorderFixture, ChosenFileStartsItsOwnSeriesAndCancelChangesNothing) {
   f.chart.logLimits.samplesPerFile = 30;
   ProcessChartBlock(f, Block(1));
   cmdMpuFileName_Chosen(f, QString());
-  EXPECT_EQ(f.mpuFileName, logPath("MPU_DATA01.csv"));
+  EXPECT_EQ(f.mpuFileName, logPath("MPU_DATA01.CSV"));
   EXPECT_EQ(f.mpuSamplesTotal, 30);
 
   cmdMpuFileName_Chosen(f, logPath("speed.csv"));
@@ -146,7 +228,7 @@ TEST_F(RecorderFixture, WriteFailureStopsLoggingWithAMessage) {
   };
   const QString folder = logPath("gone");
   const Case cases[] = {
-      {"device full", [&] { cmdMpuFileName_Chosen(f, logPath("full.csv"));
+      {"link to a device planted", [&] { cmdMpuFileName_Chosen(f, logPath("full.csv"));
                             ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(f.mpuFileName)), 0); }},
       {"folder removed", [&] { ASSERT_TRUE(QDir().mkpath(folder));
                                cmdMpuFileName_Chosen(f, folder + "/speed.csv");

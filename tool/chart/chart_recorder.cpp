@@ -31,12 +31,14 @@ struct UnitCaptions {
 constexpr UnitCaptions kRpmCaptions = {"RPM", "RPM Average", "Engine RPM"};
 constexpr UnitCaptions kHertzCaptions = {"Hz", "Hertz Average", "Frequency in Hertz"};
 
-void StartLogAtFirstFile(Form1Model& f, const QString& firstFile) {
-  f.mpuFileName = firstFile;
-  f.txt_filename_mpu_data.text = firstFile;
+// A new series of `name` starts at its lowest free number: a log that holds data is kept.
+void StartLogSeries(Form1Model& f, const QString& name) {
+  const int index = NextFreeLogIndex(name, 0);
+  f.mpuFileName = NumberedLogFileName(name, index);
+  f.txt_filename_mpu_data.text = f.mpuFileName;
   f.mpuSamplesTotal = 0;
   f.mpuLinesInFile = 0;
-  f.chart.mpuFileIndex = 0;
+  f.chart.mpuFileIndex = static_cast<int16_t>(index);
   f.mpuLoggingOn = true;
 }
 
@@ -91,14 +93,15 @@ void LogChartBlock(Form1Model& f) {
   const QString folder = QFileInfo(f.mpuFileName).absolutePath();
   const std::optional<uint64_t> free = limits.freeBytes ? limits.freeBytes(folder) : std::nullopt;
   if (free && *free / 1024 <= limits.minimumFreeKiB) {
-    f.MsgBox(QString::fromLatin1(kDriveFullText));
+    // Off before the message: the box runs the event loop, and the blocks that arrive while it
+    // is open must not open another one.
     f.mpuLoggingOn = false;
+    f.MsgBox(QString::fromLatin1(kDriveFullText));
     return;
   }
   const QString decimalPoint = QLocale().decimalPoint();
   const LogWriteResult written =
-      WriteLogBlock(f.mpuFileName, f.mpuLinesInFile == 0, c.chartSamples,
-                    decimalPoint.isEmpty() ? QLatin1Char('.') : decimalPoint.front());
+      WriteLogBlock(f.mpuFileName, c.chartSamples, decimalPoint.isEmpty() ? QLatin1Char('.') : decimalPoint.front());
   if (!written.ok) {
     f.mpuLoggingOn = false;
     f.MsgBox(SpeedLogWriteFailedText(f.mpuFileName, written.error));
@@ -112,7 +115,7 @@ void LogChartBlock(Form1Model& f) {
   c.lblDataFileFull.visible = false;
   if (f.mpuLinesInFile >= limits.samplesPerFile) {
     f.mpuLinesInFile = 0;
-    ++c.mpuFileIndex;
+    c.mpuFileIndex = static_cast<int16_t>(NextFreeLogIndex(f.mpuFileName, c.mpuFileIndex + 1));
     f.mpuFileName = NumberedLogFileName(f.mpuFileName, c.mpuFileIndex);
     f.txt_filename_mpu_data.text = f.mpuFileName;
   }
@@ -138,7 +141,7 @@ void InstallChartRecorder(Form1Model& f) {
 void ShowChartRecorder(Form1Model& f) {
   const bool ticking = f.Timer1.isActive();
   f.Timer1.stop();
-  StartLogAtFirstFile(f, NumberedLogFileName(f.mpuFileName, 0));
+  StartLogSeries(f, f.mpuFileName);
   StopMonitoring(f);
   ShowRecorderFrames(f);
   ChooseUnits(f);
@@ -244,12 +247,12 @@ void Command2_Click(Form1Model& f) {
 }
 
 void cmdMpuFileReset_Click(Form1Model& f) {
-  StartLogAtFirstFile(f, NumberedLogFileName(f.mpuFileName, 0));
+  StartLogSeries(f, f.mpuFileName);
   f.markChanged();
 }
 
 void cmdMpuFileName_Chosen(Form1Model& f, const QString& chosen) {
   if (chosen.isEmpty()) return;
-  StartLogAtFirstFile(f, FirstLogFileOfChoice(chosen));
+  StartLogSeries(f, FirstLogFileOfChoice(chosen));
   f.markChanged();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,28 +46,52 @@ std::optional<uint64_t> FreeBytesOnDisk(const QString& folder) {
 }
 
 QString NumberedLogFileName(const QString& name, int index) {
-  return WithoutLast(name, kNumberAndExtension) + FormatNumber(index, "00") + QStringLiteral(".csv");
+  return WithoutLast(name, kNumberAndExtension) + FormatNumber(index, "00") + name.right(kExtension);
+}
+
+int NextFreeLogIndex(const QString& name, int from) {
+  for (int index = std::max(from, 0); index <= kLastLogFileIndex; ++index) {
+    struct stat entry {};
+    const QByteArray path = QFile::encodeName(NumberedLogFileName(name, index));
+    if (::lstat(path.constData(), &entry) != 0) {
+      if (errno == ENOENT) return index;
+      continue;
+    }
+    if (S_ISREG(entry.st_mode) && entry.st_size == 0) return index;
+  }
+  return kLastLogFileIndex;
 }
 
 QString FirstLogFileOfChoice(const QString& chosen) {
   const bool hasExtension =
       chosen.size() >= kExtension && chosen[chosen.size() - kExtension] == QLatin1Char('.');
-  return (hasExtension ? WithoutLast(chosen, kExtension) : chosen) + QStringLiteral("00.csv");
+  const QString extension = chosen.right(kExtension);
+  // A ".csv" chosen in capitals stays so: the series has the one spelling the user gave it.
+  const bool csv = hasExtension && extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0;
+  return (hasExtension ? WithoutLast(chosen, kExtension) : chosen) + QStringLiteral("00") +
+         (csv ? extension : QStringLiteral(".csv"));
 }
 
-LogWriteResult WriteLogBlock(const QString& path, bool newFile, std::span<const double> samples,
-                             QChar decimalPoint) {
+LogWriteResult WriteLogBlock(const QString& path, std::span<const double> samples, QChar decimalPoint) {
   QByteArray lines;
   for (double sample : samples) {
     lines += DefaultNumberText(sample, decimalPoint).toLatin1();
     lines += "\r\n";
   }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (newFile ? O_TRUNC : O_APPEND);
+  // Never truncated, never through a link planted under the name; a pipe without a reader must
+  // not hang the window.
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
-  if (fd < 0) return {false, SystemError(errno)};
-
+  if (fd < 0) {
+    if (errno == ELOOP) return {false, QStringLiteral("it is a symbolic link; it was left alone")};
+    return {false, SystemError(errno)};
+  }
   struct stat before {};
-  const off_t startLength = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+  if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+    ::close(fd);
+    return {false, QStringLiteral("it is not a regular file; it was left alone")};
+  }
+  const off_t startLength = before.st_size;
   if (!WriteAll(fd, lines)) {
     const int reason = errno;
     // Leave only whole lines behind: the part of this block that got in is taken out again.
