@@ -112,6 +112,29 @@ TEST_F(CliChain, PortOptionIsForThisRunOnlyAndTheRememberedPortIsUsedWithoutIt) 
   EXPECT_EQ(ReadWholeFile(path("CommPort.txt")), "2\r\n");
 }
 
+// A governor of 18 parameters refuses the legacy signature read at 40021 (exception 2): it is no
+// legacy model and is identified by its identification block. A device that answers there but
+// refuses 40901 is no governor: the command says so with the refusal, not "OK 0", well within
+// its time-out.
+TEST_F(CliChain, IdentifyFollowsWhatTheDeviceRefuses) {
+  startSim("basic");
+  simCommand("set 40904 18");
+  simCommand("refuse 40019 6");
+  const KelmoraRun shorter = kelmora({"identify"});
+  EXPECT_EQ(shorter.status, 0) << Describe(shorter);
+  EXPECT_TRUE(Contains(shorter.out, "Model: 5200\n")) << Describe(shorter);
+  EXPECT_TRUE(Contains(shorter.out, "Setup parameters: 18\n")) << Describe(shorter);
+
+  simCommand("model basic");
+  simCommand("refuse 40901 5");
+  const KelmoraRun none = kelmora({"identify", "--timeout", "60"});
+  EXPECT_EQ(none.status, 1) << Describe(none);
+  EXPECT_TRUE(Contains(none.err, "no governor identified on COM1")) << Describe(none);
+  EXPECT_TRUE(Contains(none.err, "Slave Device Exception Response 2")) << Describe(none);
+  EXPECT_FALSE(Contains(none.err, "OK 0")) << Describe(none);
+  EXPECT_FALSE(Contains(none.err, "within 60 s")) << Describe(none);
+}
+
 // A governor that does not answer, or answers nothing usable: every command fails with 1, names
 // the port, saves nothing and writes nothing.
 class FaultyLinkChain : public CliChain, public testing::WithParamInterface<const char*> {};
@@ -196,7 +219,9 @@ TEST_P(RoundTripChain, ReadChangeWriteReadGivesTheFirstFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, RoundTripChain,
-    testing::Values(RoundTripCase{"current", 40, {0, 4, 39}},
+    testing::Values(RoundTripCase{"current", 40, {0, 4, 39}}, RoundTripCase{"basic", 24, {0, 12, 23}},
+                    // Parameter 21 is also the legacy signature word.
+                    RoundTripCase{"7710", 21, {2, 9, 20}},
                     // Parameters 2 and 3 are shown 1000 below their registers on this one.
                     RoundTripCase{"7630", 21, {1, 2, 10}}),
     [](const testing::TestParamInfo<RoundTripCase>& test) { return "model_" + std::string(test.param.simModel); });
@@ -375,6 +400,23 @@ TEST_F(CliChain, MonitorKeepsTheIntervalBetweenRows) {
   // Polls come every 300 ms; at most one row per second is kept (plus the first).
   EXPECT_GE(rows, 1u);
   EXPECT_LE(rows, 4u);
+}
+
+// A governor that goes on answering, but with bad checksums: the command names the link status,
+// not a governor that did not answer.
+TEST_F(CliChain, MonitorEndsWithTheLinkStatusOfTheFailedPolls) {
+  startSim("current");
+  const clitest::StartedKelmora started =
+      clitest::StartKelmora({"monitor", "--timeout", "3", "--seconds", "600", "crc.csv"}, env.root());
+  ASSERT_GT(started.pid, 0);
+  const bool rowsCame = linktest::waitUntil(
+      [&] { return Split(ReadWholeFile(path("crc.csv")), '\n').size() >= 3; }, clitest::kRunTimeoutMs);
+  simCommand("fault badcrc");
+  const KelmoraRun run = clitest::WaitKelmora(started, env.root());
+  ASSERT_TRUE(rowsCame) << Describe(run);
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_TRUE(Contains(run.err, "no status values for 3 s (link status: CRC Error in Slave Response")) << Describe(run);
+  EXPECT_FALSE(Contains(run.err, "did not answer")) << Describe(run);
 }
 
 TEST_F(CliChain, MonitorStoppedBySigtermEndsWellWithWholeRows) {

@@ -27,11 +27,15 @@ class ReadAll : public ExchangeTest {
     return {f.txtrd_model_num,   f.txtrd_version_num, f.txtrd_hardware_num,    f.txtrd_monitored_parms,
             f.txtrd_setup_parms, f.txtrd_menu_parms,  f.txtrd_config_parms};
   }
-  void ExpectReadAllUnlocked() const {
+  // The commands that need a loaded governor follow it; Read All itself is always there.
+  void ExpectGovernorCommands(bool loaded) const {
+    EXPECT_EQ(f.governorLoaded, loaded);
     for (const ControlState* c : {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.mnuFileOpen,
-                                  &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder}) {
-      EXPECT_TRUE(c->enabled);
+                                  &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder,
+                                  &f.cmdStartStopMonitoring}) {
+      EXPECT_EQ(c->enabled, loaded);
     }
+    EXPECT_TRUE(f.cmdReadAll.enabled);
   }
 };
 
@@ -128,9 +132,11 @@ TEST_F(ReadAll, ButtonForgetsTheGovernorAndLocksUntilTheConfigurationIsLoaded) {
   ShowStatusColumns(f);
   f.Check1.visible = true;
 
+  f.txtFunctionCode.text = "5";  // the governor before
   cmdReadAll_Click(f);
   EXPECT_EQ(f.Label1.caption, "Parameter Setup");
   EXPECT_EQ(Identification(), std::vector<QString>(7));
+  EXPECT_EQ(f.txtFunctionCode.text, "");
   EXPECT_EQ(f.Label8.caption, "");
   EXPECT_EQ(f.Label10.caption, "");
   for (int p = 0; p < 40; ++p) EXPECT_EQ(cell(p, ParamColumn::Value), "") << p;
@@ -151,7 +157,7 @@ TEST_F(ReadAll, ButtonForgetsTheGovernorAndLocksUntilTheConfigurationIsLoaded) {
   EXPECT_EQ(f.exchange.readAll.phase, ReadAllPhase::Identifying);
 
   serveUntilIdle();
-  ExpectReadAllUnlocked();
+  ExpectGovernorCommands(true);
   EXPECT_EQ(cell(0, ParamColumn::Value), "100");
 }
 
@@ -181,7 +187,7 @@ TEST_F(ReadAll, IdentificationOutsideTheTablesIsRefused) {
     EXPECT_TRUE(f.configMissing);
     EXPECT_EQ(cell(0, ParamColumn::Value), "");
     EXPECT_EQ(f.exchange.readAll.phase, ReadAllPhase::Failed);
-    ExpectReadAllUnlocked();
+    ExpectGovernorCommands(false);
   }
 }
 
@@ -200,7 +206,8 @@ TEST_F(ReadAll, UnansweredIdentificationEndsTheChainAndAReadAllLaterWorks) {
   serveUntilIdle();
   EXPECT_EQ(takeStarted().size(), 2u);
   EXPECT_EQ(f.exchange.readAll.phase, ReadAllPhase::Failed);
-  ExpectReadAllUnlocked();
+  EXPECT_EQ(f.Label1.caption, "No governor identified on COM1");
+  ExpectGovernorCommands(false);
 
   reply = Reply::Answer;  // the governor is back
   cmdReadAll_Click(f);
@@ -220,7 +227,7 @@ TEST_F(ReadAll, GovernorLostWhileReadingBlocksGivesEachUpAndFinishes) {
   EXPECT_TRUE(f.RichTextBox1.visible);  // four link errors in a row
   EXPECT_EQ(f.exchange.readAll.phase, ReadAllPhase::Finished);
   EXPECT_EQ(f.exchange.readAll.blocksFailed, 5);
-  ExpectReadAllUnlocked();
+  ExpectGovernorCommands(true);
 }
 
 }  // namespace

@@ -6,17 +6,32 @@
 #include "tool/model/write_all.h"
 
 void ToolChainTest::startTool(const std::string& model) {
+  startGovernor(model);
+  startApp();
+  // The identification at start-up runs the whole chain once.
+  ASSERT_TRUE(waitFor([this] { return f().exchange.readAll.phase == ReadAllPhase::Finished; }, kReadAllTimeoutMs))
+      << "status: " << f().statusBarText.toStdString();
+}
+
+void ToolChainTest::startGovernor(const std::string& model) {
   std::string error;
   ASSERT_TRUE(env.startSim(error, {"--model", model})) << error;
   ASSERT_TRUE(env.startServer());
   previousDir_ = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(env.root()));
+}
+
+void ToolChainTest::startApp() {
   app = std::make_unique<KelmoraApp>();
   app->model().messageBox = [this](const QString& text) { messages << text; };
   app->start();
-  // The identification at start-up runs the whole chain once.
-  ASSERT_TRUE(waitFor([this] { return f().exchange.readAll.phase == ReadAllPhase::Finished; }, kReadAllTimeoutMs))
-      << "status: " << f().statusBarText.toStdString();
+}
+
+bool ToolChainTest::waitForReadEnd() {
+  return waitFor([this] {
+    const ReadAllPhase phase = f().exchange.readAll.phase;
+    return phase == ReadAllPhase::Finished || phase == ReadAllPhase::Failed;
+  }, kReadAllTimeoutMs);
 }
 
 void ToolChainTest::TearDown() {
@@ -26,10 +41,7 @@ void ToolChainTest::TearDown() {
 
 bool ToolChainTest::readAll() {
   cmdReadAll_Click(f());
-  return waitFor([this] {
-    const ReadAllPhase phase = f().exchange.readAll.phase;
-    return phase == ReadAllPhase::Finished || phase == ReadAllPhase::Failed;
-  }, kReadAllTimeoutMs);
+  return waitForReadEnd();
 }
 
 bool ToolChainTest::writeAll() {

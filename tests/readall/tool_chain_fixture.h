@@ -25,6 +25,13 @@ class ToolChainTest : public testing::Test {
 
   // The simulator with `model` and a torvex server; then the tool starts and identifies it.
   void startTool(const std::string& model);
+  // The simulator with `model` and a torvex server, without the tool (the test may set the
+  // governor up before the tool meets it).
+  void startGovernor(const std::string& model);
+  // The tool's window and model started; the identification at start-up begins by itself.
+  void startApp();
+  // Waits until a Read All (or the identification at start-up) has ended either way.
+  bool waitForReadEnd();
   void TearDown() override;
 
   Form1Model& f() { return app->model(); }

@@ -251,7 +251,8 @@ TEST_F(ToolChain, GovernorUnpluggedDuringReadAllThenBack) {
   // A Read All with the governor still away ends as well.
   ASSERT_TRUE(readAll());
   EXPECT_EQ(f().exchange.readAll.phase, ReadAllPhase::Failed);
-  EXPECT_TRUE(f().cmdWriteAll.enabled);
+  EXPECT_FALSE(f().cmdWriteAll.enabled);  // no governor loaded: nothing to write
+  EXPECT_TRUE(f().cmdReadAll.enabled);
 
   simCommand("fault none");
   ASSERT_TRUE(readAll());

@@ -42,11 +42,14 @@ class WriteAll : public ExchangeTest {
     return writes;
   }
 
+  // The window's own controls are back; those that need a loaded governor follow it (a governor
+  // found in place of the one written to may be missing from the database).
   void ExpectUnlocked() const {
-    for (const ControlState* c : {&f.cmdReadAll, &f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0],
-                                  &f.mnuFileOpen, &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint,
-                                  &f.mnuViewRecorder, &f.mnuView, &f.mnuPort, &f.cmdStartStopMonitoring}) {
-      EXPECT_TRUE(c->enabled);
+    for (const ControlState* c : {&f.cmdReadAll, &f.mnuView, &f.mnuPort}) EXPECT_TRUE(c->enabled);
+    for (const ControlState* c : {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.mnuFileOpen,
+                                  &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder,
+                                  &f.cmdStartStopMonitoring}) {
+      EXPECT_EQ(c->enabled, f.governorLoaded);
     }
     EXPECT_TRUE(f.cmdWriteAll.visible);
     EXPECT_FALSE(f.barWriteAll.visible);
@@ -92,8 +95,10 @@ TEST_F(WriteAll, ChecksTheGovernorThenWritesEveryPresentParameterInOrder) {
   EXPECT_EQ(governor.get(40001), 120);
   EXPECT_EQ(governor.get(40040), -7);
   EXPECT_EQ(governor.get(40017), 116);  // not present: untouched
+  EXPECT_TRUE(f.governorLoaded);
   ExpectUnlocked();
   ExpectEnded(WriteAllEnd::Written);
+  EXPECT_EQ(f.statusBarText, "Write All: 38 parameters written");
   EXPECT_FALSE(f.autoReadOn);  // monitoring stays off
   QCoreApplication::processEvents();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
@@ -251,6 +256,23 @@ TEST_F(WriteAll, NothingToWriteSaysSoAndUnlocks) {
   EXPECT_TRUE(messages[0].contains("no parameter to write"));
   ExpectUnlocked();
   ExpectEnded(WriteAllEnd::NothingToWrite);
+}
+
+TEST_F(WriteAll, NeverStartsWithoutALoadedGovernor) {
+  governor.identify(8400, 23, 17, 40, 12);
+  reply = Reply::Silent;  // the identification at start-up goes unanswered
+  serveUntilIdle();
+  ASSERT_EQ(f.exchange.readAll.phase, ReadAllPhase::Failed);
+  ASSERT_FALSE(f.governorLoaded);
+  EXPECT_FALSE(f.cmdWriteAll.enabled);
+  reply = Reply::Answer;
+  takeStarted();
+  cmdWriteAll_Click(f);
+  serveUntilIdle();
+  EXPECT_TRUE(takeStarted().empty());
+  EXPECT_FALSE(f.writeVerifyPending);
+  EXPECT_EQ(messages, QStringList{QString::fromLatin1(kNoGovernorLoadedMessage)});
+  ExpectEnded(WriteAllEnd::NothingLoaded);
 }
 
 TEST_F(WriteAll, UnansweredCheckWritesNothingAndUnlocks) {

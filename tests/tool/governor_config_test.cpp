@@ -86,11 +86,14 @@ class ConfigLoad : public testing::Test {
     return f.MSFlexGrid1.TextMatrix(at.row, at.col);
   }
 
-  // After any load the window is usable again.
-  void ExpectControlsBack() const {
+  // After any load the window is usable again; the commands that need a governor come back only
+  // when its configuration was loaded.
+  void ExpectControlsBack(bool loaded) const {
+    EXPECT_EQ(f.governorLoaded, loaded);
     for (const ControlState* c : {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.mnuFileOpen,
-                                  &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder}) {
-      EXPECT_TRUE(c->enabled);
+                                  &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder,
+                                  &f.cmdStartStopMonitoring}) {
+      EXPECT_EQ(c->enabled, loaded);
     }
     EXPECT_TRUE(f.cmdStartStopMonitoring.visible);
     EXPECT_TRUE(f.Label9.visible);
@@ -167,7 +170,7 @@ TEST_F(ConfigLoad, CurrentModelFillsTheWholeModel) {
   EXPECT_EQ(f.statusUnits[0], "rpm");
   EXPECT_EQ(f.statusUnits[8], QString::fromUtf8("°C"));
   EXPECT_EQ(f.statusUnits[13], "");  // "-"
-  ExpectControlsBack();
+  ExpectControlsBack(true);
 }
 
 TEST_F(ConfigLoad, LegacyModel7630WithItsBuiltInLimits) {
@@ -229,7 +232,7 @@ TEST_F(ConfigLoad, MissingGovernorIsReportedAndASecondGovernorStillLoads) {
   EXPECT_EQ(f.Label10.caption, "Software: 0");
   EXPECT_TRUE(f.configMissing);
   EXPECT_FALSE(f.configLoaded);
-  ExpectControlsBack();
+  ExpectControlsBack(false);
 
   FillLegacyTable7710(f);  // nothing while the configuration is missing
   EXPECT_EQ(Cell(0, ParamColumn::Maximum), "");
@@ -238,6 +241,7 @@ TEST_F(ConfigLoad, MissingGovernorIsReportedAndASecondGovernorStillLoads) {
   ASSERT_EQ(LoadGovernorConfiguration(f), ConfigLoadResult::Loaded);
   EXPECT_FALSE(f.configMissing);
   EXPECT_TRUE(f.configLoaded);
+  ExpectControlsBack(true);
 }
 
 TEST_F(ConfigLoad, FewerThanTwentyParametersLeaveTheRestEmpty) {
@@ -268,7 +272,7 @@ TEST_F(ConfigLoad, CountsBeyondTheTablesAreRefused) {
     EXPECT_EQ(f.paramCount, 0);
     EXPECT_EQ(f.monitoredCount, 0);
     EXPECT_TRUE(f.configMissing);
-    ExpectControlsBack();
+    ExpectControlsBack(false);
   }
 }
 
@@ -320,7 +324,7 @@ TEST_F(ConfigLoad, UnreadableDatabasesGiveTheToolsMessage) {
     EXPECT_TRUE(messages[0].contains(c.messagePart)) << messages[0].toStdString();
     EXPECT_TRUE(f.configMissing);
     EXPECT_FALSE(f.configLoaded);
-    ExpectControlsBack();
+    ExpectControlsBack(false);
   }
 }
 

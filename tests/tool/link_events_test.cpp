@@ -6,6 +6,8 @@
 #include "tool/link/link_events.h"
 #include "tool/link/link_status.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/identification.h"
+#include "tool/model/status_view.h"
 
 namespace {
 
@@ -166,6 +168,7 @@ TEST_F(LinkEvents, FunctionCodeReadFillsItsBox) {
 }
 
 TEST_F(LinkEvents, WriteDoneCountsWriteAllProgressAndUnlocksAtTheEnd) {
+  f.governorLoaded = true;
   f.writeAllActive = true;
   f.barWriteAll = {0, 3, true};
   f.cmdWriteAll.visible = false;
@@ -188,6 +191,7 @@ TEST_F(LinkEvents, WriteDoneCountsWriteAllProgressAndUnlocksAtTheEnd) {
   for (ControlState* c : {&f.cmdReadAll, &f.Command1, &f.mnuPort, &f.mnuView, &f.cmdStartStopMonitoring}) {
     EXPECT_TRUE(c->enabled);
   }
+  EXPECT_EQ(f.statusBarText, "Write All: 3 parameters written");
 }
 
 TEST_F(LinkEvents, SingleWriteOutsideWriteAllLeavesTheBar) {
@@ -198,20 +202,55 @@ TEST_F(LinkEvents, SingleWriteOutsideWriteAllLeavesTheBar) {
   EXPECT_EQ(f.RequestState, 0);
 }
 
-TEST_F(LinkEvents, FailedIdentificationQueuesTheLegacyReadAgain) {
-  f.RequestState = 6;
-  f.transmitRing.ResetToIdentification();
-  RingEntry entry;
-  f.transmitRing.TakeNext(entry);
-  f.transmitRing.Append({0, 3});
-  f.statusBarText = "before";
+// A failed read of the identification block shows its own status and starts the chain again from
+// the legacy signature, a bounded number of times; after that the read is left to the tick's
+// time-out (nothing is queued).
+TEST_F(LinkEvents, FailedIdentificationQueuesTheLegacyReadAgainAFewTimes) {
+  for (int attempt = 0; attempt <= kMaxIdentificationRestarts; ++attempt) {
+    SCOPED_TRACE(attempt);
+    f.RequestState = 6;
+    f.transmitRing.ResetToIdentification();
+    RingEntry entry;
+    f.transmitRing.TakeNext(entry);
+    f.transmitRing.Append({0, 3});
+    f.statusBarText = "before";
+    link.fail(2);
+    EXPECT_EQ(f.RequestState, 6);
+    EXPECT_EQ(f.statusBarText, "Slave Device Exception Response 2");
+    ASSERT_TRUE(f.transmitRing.TakeNext(entry));
+    if (attempt < kMaxIdentificationRestarts) {
+      EXPECT_TRUE(f.Timer1.isActive());
+      EXPECT_EQ(entry.RequestCode, 7);
+      EXPECT_TRUE(f.transmitRing.Empty());
+    } else {
+      EXPECT_EQ(entry.RequestCode, 3);  // the ring is left as it was
+    }
+  }
+}
+
+// Registers 40021..40024 refused with an exception: no legacy model, the identification block is
+// read next. Any other failure of that read leaves the request to the time-out.
+TEST_F(LinkEvents, RefusedLegacySignatureGoesOnWithTheIdentificationBlock) {
+  int legacyAnswers = 0;
+  f.readContinuation[7] = [&] { ++legacyAnswers; };
+  f.RequestState = 7;
+  link.fail(2);
+  EXPECT_EQ(legacyAnswers, 1);
+  EXPECT_EQ(f.RequestState, 0);
+  EXPECT_EQ(f.statusBarText, "Slave Device Exception Response 2");
+
+  f.RequestState = 7;
   link.fail(263);
-  EXPECT_EQ(f.RequestState, 6);
-  EXPECT_EQ(f.statusBarText, "before");
-  EXPECT_TRUE(f.Timer1.isActive());
-  ASSERT_TRUE(f.transmitRing.TakeNext(entry));
-  EXPECT_EQ(entry.RequestCode, 7);
-  EXPECT_TRUE(f.transmitRing.Empty());
+  EXPECT_EQ(legacyAnswers, 1);
+  EXPECT_EQ(f.RequestState, 7);
+}
+
+TEST_F(LinkEvents, FailedStatusPollGreysTheValuesOnShow) {
+  f.MSFlexGrid2.setTextMatrix(1, 1, "1500 rpm");
+  f.RequestState = 4;
+  link.fail(264);
+  EXPECT_TRUE(StatusValuesStale(f));
+  EXPECT_EQ(f.MSFlexGrid2.TextMatrix(1, 1), "1500 rpm");
 }
 
 TEST_F(LinkEvents, OtherFailuresShowTheirStatusAndKeepTheState) {

@@ -14,6 +14,16 @@ namespace {
 
 bool UsesStandardOutput(const QString& file) { return file.isEmpty() || file == QLatin1String("-"); }
 
+// Why no status values came for `seconds`: the link status of the last failed poll says what the
+// governor did (no answer, bad checksums, exceptions, ...).
+QString NoValuesText(const Form1Model& f, int seconds) {
+  const QString status = f.statusBarText.trimmed();
+  if (status.isEmpty() || status == QLatin1String("OK 0")) {
+    return QStringLiteral("the governor did not answer for %1 s").arg(seconds);
+  }
+  return QStringLiteral("no status values for %1 s (link status: %2)").arg(seconds).arg(status);
+}
+
 struct MonitorRun {
   int rows = 0;
   bool writeFailed = false;
@@ -82,7 +92,7 @@ int RunMonitor(const CliOptions& options) {
     return kExitFailed;
   }
   if (run.sinceAnswer.elapsed() >= options.timeoutMs && !stopRequested.load()) {
-    Complain(QStringLiteral("the governor did not answer for %1 s").arg(options.timeoutMs / kMillisecondsPerSecond));
+    Complain(NoValuesText(f, options.timeoutMs / kMillisecondsPerSecond));
     return kExitFailed;
   }
   return kExitOk;

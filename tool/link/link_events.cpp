@@ -4,6 +4,8 @@
 #include "tool/link/link_requests.h"
 #include "tool/link/link_status.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/identification.h"
+#include "tool/model/status_view.h"
 #include "tool/model/write_all.h"
 
 namespace {
@@ -34,15 +36,22 @@ void Ostrel1_WriteDone(Form1Model& f) {
 }
 
 void Ostrel1_CommError(Form1Model& f) {
-  if (f.RequestState == kReadIdentification) {
-    // The identification read failed: start the chain again from the legacy signature.
-    f.Timer1.stop();
-    f.transmitRing.ResetToIdentification();
-    f.Timer1.start();
-    return;
-  }
   show_status(f);
-  WriteAllWriteFailed(f);
+  if (f.RequestState == kReadLegacyIdentification && f.Ostrel1 != nullptr &&
+      IsSlaveException(LinkResultCode(*f.Ostrel1))) {
+    // The governor refused the registers of the legacy signature: it is no legacy model. The
+    // signature check sees the non-zero result and goes on with the identification block.
+    const auto& continuation = f.readContinuation[kReadLegacyIdentification];
+    if (continuation) continuation();
+    f.RequestState = 0;
+  } else if (f.RequestState == kReadIdentification) {
+    IdentificationReadFailed(f);
+  } else if (f.RequestState == kReadStatusValues) {
+    MarkStatusValuesStale(f);
+  } else {
+    WriteAllWriteFailed(f);
+  }
+  f.markChanged();
 }
 
 void ConnectLinkEvents(Form1Model& f) {

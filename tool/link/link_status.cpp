@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int16_t kSlaveTimeout = 263;
+constexpr int16_t kLastExceptionCode = 254;
 constexpr int kStartCountdown = 4;
 // The heading of the help text after its leading tab, with the CR that ends it.
 constexpr int kHeadingStart = 1;
@@ -30,6 +31,12 @@ LinkStatus LinkStatusFor(int16_t code) {
   }
 }
 
+int16_t LinkResultCode(const Ostrel& link) {
+  return static_cast<uint16_t>(link.errorCode()) > 0 ? link.errorCode() : link.resultCode();
+}
+
+bool IsSlaveException(int16_t code) { return code >= 1 && code <= kLastExceptionCode; }
+
 QString CommErrorHelpText() {
   return QStringLiteral(
       "\tCommunications Error.\r\n"
@@ -52,8 +59,7 @@ void ShowCommErrorHelp(Form1Model& f) {
 
 void show_status(Form1Model& f) {
   if (f.Ostrel1 == nullptr) return;
-  int16_t code = f.Ostrel1->resultCode();
-  if (f.Ostrel1->errorCode() != 0) code = f.Ostrel1->errorCode();
+  const int16_t code = LinkResultCode(*f.Ostrel1);
 
   const LinkStatus status = LinkStatusFor(code);
   if (!status.shown) return;

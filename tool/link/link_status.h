@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Form1Model;
+class Ostrel;
 
 struct LinkStatus {
   bool shown = false;      // false: the code changes nothing on the screen
@@ -15,6 +16,13 @@ struct LinkStatus {
 
 // The status text of a result code (the control's 16-bit code, read as signed).
 LinkStatus LinkStatusFor(int16_t code);
+
+// The result of the control's last transaction: its ErrorCode when that is set (above 0 as an
+// unsigned value), else its ResultCode.
+int16_t LinkResultCode(const Ostrel& link);
+
+// True for the codes of a slave's exception answer (1 to 254).
+bool IsSlaveException(int16_t code);
 
 // Shows the result of the last transaction: "<text> <code>" on the status bar, then the help box
 // countdowns.

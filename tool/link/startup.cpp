@@ -8,6 +8,7 @@
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/program_folders.h"
+#include "tool/model/read_all.h"
 #include "tool/ui/parameter_view.h"
 
 namespace {
@@ -102,6 +103,8 @@ void Form_Load(Form1Model& f) {
   ShowParameterView(f);
   f.firstLayout = true;
   LoadGovernorConfiguration(f);
+  // Nothing that needs a governor is offered before one is identified and loaded.
+  SetGovernorLoaded(f, false);
 
   f.chart.Strip1.setHorizontalSpan(kStartChartSpan);
   f.mpuLoggingOn = false;

@@ -40,6 +40,7 @@ enum class WriteAllEnd : uint8_t {
   NothingToWrite,     // the governor has no present parameter
   DifferentGovernor,  // the check found another governor: nothing written, a Read All started
   CheckUnanswered,    // the check went unanswered: nothing written
+  NothingLoaded,      // no governor's configuration was loaded: nothing checked or written
 };
 
 struct WriteAllRun {
@@ -50,6 +51,8 @@ struct WriteAllRun {
 
 struct GovernorExchange {
   ReadAllProgress readAll;
+  // Times the identification chain was started again because the read at 40901 failed.
+  int identificationRestarts = 0;
   IdentityCheck check;
   WriteAllRun writeAll;
 };

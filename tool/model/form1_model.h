@@ -83,6 +83,9 @@ class Form1Model : public QObject {
   std::array<QString, kMaxMonitored + 1> statusUnits;
   bool configLoaded = false;
   bool configMissing = false;
+  // The governor shown is identified and its configuration loaded: the commands that need one
+  // (files, Write All, the status and chart views, monitoring) are enabled exactly while it holds.
+  bool governorLoaded = false;
   bool firstLayout = false;
   bool minMaxShown = true;
   QString currentValueText;  // result of GetParamValueText

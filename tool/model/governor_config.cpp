@@ -8,6 +8,7 @@
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
 #include "tool/model/program_folders.h"
+#include "tool/model/read_all.h"
 #include "tool/ui/number_format.h"
 #include "tool/ui/value_text.h"
 
@@ -118,13 +119,10 @@ void MarkMissing(Form1Model& f) {
   ClearLists(f);
 }
 
-// Whatever the outcome, the window is usable again.
-void EnableAfterLoad(Form1Model& f) {
-  for (ControlState* control :
-       {&f.cmdWriteAll, &f.Command1, &f.btnViewChartToggle[0], &f.btnViewChartToggle[1], &f.mnuFileOpen,
-        &f.mnuFileSave, &f.mnuFileConvert, &f.mnuFilePrint, &f.mnuViewRecorder}) {
-    control->enabled = true;
-  }
+// Whatever the outcome, the window is usable again; the commands that need a governor come back
+// only with its configuration.
+void EnableAfterLoad(Form1Model& f, bool loaded) {
+  SetGovernorLoaded(f, loaded);
   f.MSFlexGrid1.setVisible(true);
   f.MSFlexGrid2.setVisible(true);
   f.cmdStartStopMonitoring.visible = true;
@@ -136,7 +134,7 @@ void EnableAfterLoad(Form1Model& f) {
 ConfigLoadResult Refuse(Form1Model& f, ConfigLoadResult result, const QString& message) {
   MarkMissing(f);
   f.MsgBox(message);
-  EnableAfterLoad(f);
+  EnableAfterLoad(f, false);
   return result;
 }
 
@@ -199,6 +197,6 @@ ConfigLoadResult LoadGovernorConfiguration(Form1Model& f) {
   ShowIdentityLabels(f);
   f.configLoaded = true;
   f.configMissing = false;
-  EnableAfterLoad(f);
+  EnableAfterLoad(f, true);
   return ConfigLoadResult::Loaded;
 }

@@ -125,6 +125,7 @@ void HandleLegacyIdentification(Form1Model& f) {
 void HandleIdentification(Form1Model& f) {
   const int16_t model = Reg(f, 0);
   const int16_t software = Reg(f, 1);
+  f.exchange.identificationRestarts = 0;
   if (f.writeVerifyPending) {
     CheckIdentification(f, model, software);
     return;
@@ -169,4 +170,12 @@ void HandleHardwareIdentification(Form1Model& f) {
     return;
   }
   LoadAndQueueBlocks(f);
+}
+
+void IdentificationReadFailed(Form1Model& f) {
+  if (f.exchange.identificationRestarts >= kMaxIdentificationRestarts) return;
+  ++f.exchange.identificationRestarts;
+  f.Timer1.stop();
+  f.transmitRing.ResetToIdentification();
+  f.Timer1.start();
 }

@@ -16,6 +16,15 @@ inline constexpr int16_t kMaxSoftwareNumber = 99;
 // Software numbers from this one on report a hardware block.
 inline constexpr int16_t kFirstSoftwareWithHardwareBlock = 20;
 
+// Times the chain starts again from the legacy signature after a failed read at 40901 before it
+// gives up: a device that answers 40021 but refuses 40901 is not taken for a governor.
+inline constexpr int kMaxIdentificationRestarts = 2;
+
 void HandleLegacyIdentification(Form1Model& f);
 void HandleIdentification(Form1Model& f);
 void HandleHardwareIdentification(Form1Model& f);
+
+// The read of the identification block (40901) failed: the chain starts again from the legacy
+// signature, at most kMaxIdentificationRestarts times; after that the read is left to the tick's
+// time-out, which ends the chain without a governor.
+void IdentificationReadFailed(Form1Model& f);

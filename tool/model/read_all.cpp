@@ -5,14 +5,15 @@
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
+#include "tool/model/monitoring.h"
 
 namespace {
 
-// The controls that need a loaded configuration.
-std::array<ControlState*, 9> ReadAllLocks(Form1Model& f) {
-  return {&f.cmdWriteAll,  &f.Command1,       &f.btnViewChartToggle[0],
-          &f.mnuFileOpen,  &f.mnuFileSave,    &f.mnuFileConvert,
-          &f.mnuFilePrint, &f.mnuViewRecorder, &f.btnViewChartToggle[1]};
+// The controls that need an identified governor with its configuration loaded.
+std::array<ControlState*, 10> GovernorCommands(Form1Model& f) {
+  return {&f.cmdWriteAll,  &f.Command1,        &f.btnViewChartToggle[0], &f.mnuFileOpen,
+          &f.mnuFileSave,  &f.mnuFileConvert,  &f.mnuFilePrint,          &f.mnuViewRecorder,
+          &f.btnViewChartToggle[1], &f.cmdStartStopMonitoring};
 }
 
 void ClearIdentification(Form1Model& f) {
@@ -23,6 +24,7 @@ void ClearIdentification(Form1Model& f) {
   }
   f.Label8.caption.clear();
   f.Label10.caption.clear();
+  f.txtFunctionCode.text.clear();
 }
 
 void EndReadAll(Form1Model& f, ReadAllPhase phase) {
@@ -36,7 +38,7 @@ void EndReadAll(Form1Model& f, ReadAllPhase phase) {
 
 void cmdReadAll_Click(Form1Model& f) {
   f.Label1.caption = QStringLiteral("Parameter Setup");
-  for (ControlState* control : ReadAllLocks(f)) control->enabled = false;
+  SetGovernorLoaded(f, false);
   f.Check1.visible = false;
   f.Check1.enabled = false;
   for (TextBoxState& box : f.txt_rpm) box.visible = false;
@@ -46,14 +48,21 @@ void cmdReadAll_Click(Form1Model& f) {
   ShowMinMaxColumns(f);
 
   f.exchange.readAll = ReadAllProgress{ReadAllPhase::Identifying, 0, 0};
+  f.exchange.identificationRestarts = 0;
   f.Timer1.stop();
   QueueTransmit(f, 0, kReadLegacyIdentification);
   f.Timer1.start();
   f.markChanged();
 }
 
-void UnlockAfterReadAll(Form1Model& f) {
-  for (ControlState* control : ReadAllLocks(f)) control->enabled = true;
+void SetGovernorLoaded(Form1Model& f, bool loaded) {
+  f.governorLoaded = loaded;
+  if (!loaded && f.autoReadOn) SwitchMonitoringOff(f);
+  ApplyGovernorCommands(f);
+}
+
+void ApplyGovernorCommands(Form1Model& f) {
+  for (ControlState* control : GovernorCommands(f)) control->enabled = f.governorLoaded;
   f.markChanged();
 }
 
@@ -80,8 +89,13 @@ void NoteBlockEnded(Form1Model& f, bool answered) {
 }
 
 void NoteReadAllFailed(Form1Model& f) {
-  UnlockAfterReadAll(f);
+  SetGovernorLoaded(f, false);
   EndReadAll(f, ReadAllPhase::Failed);
+}
+
+void NoteNoGovernor(Form1Model& f) {
+  f.Label1.caption = QStringLiteral("No governor identified on COM%1").arg(f.selectedPort);
+  NoteReadAllFailed(f);
 }
 
 bool IsIdentificationCode(int32_t code) {

@@ -7,6 +7,7 @@
 #include "tool/model/governor_requests.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/read_all.h"
+#include "tool/model/status_view.h"
 #include "tool/model/write_all.h"
 
 namespace {
@@ -39,10 +40,12 @@ void RequestGivenUp(Form1Model& f, int32_t code) {
     if (f.writeVerifyPending) {
       WriteAllCheckUnanswered(f);
     } else {
-      NoteReadAllFailed(f);
+      NoteNoGovernor(f);
     }
   } else if (IsValueBlock(code)) {
     NoteBlockEnded(f, false);
+  } else if (code == kReadStatusValues) {
+    MarkStatusValuesStale(f);
   }
 }
 

@@ -58,6 +58,16 @@ void HandleStatusValues(Form1Model& f) {
     const auto row = static_cast<size_t>(i);
     const StatusScale scale{f.statusLow[row], f.statusHigh[row], f.statusFormat[row], f.statusUnits[row]};
     f.MSFlexGrid2.setTextMatrix(i + 1, 1, StatusValueText(f.governorKey, i, f.Ostrel1->Data(i), scale));
+    f.MSFlexGrid2.setCellForeColor(i + 1, 1, kLiveStatusColor);
   }
   f.markChanged();
+}
+
+void MarkStatusValuesStale(Form1Model& f) {
+  for (int row = 1; row < f.MSFlexGrid2.Rows(); ++row) f.MSFlexGrid2.setCellForeColor(row, 1, kStaleStatusColor);
+  f.markChanged();
+}
+
+bool StatusValuesStale(const Form1Model& f) {
+  return f.MSFlexGrid2.Rows() > 1 && f.MSFlexGrid2.CellForeColor(1, 1) == kStaleStatusColor;
 }

@@ -23,5 +23,17 @@ inline constexpr int kActuatorVoltageRow = 3;
 // format code, a blank and the units. A per-cent row whose reference (high) is 0 shows "-".
 QString StatusValueText(const QString& governorKey, int row, int16_t reg, const StatusScale& scale);
 
-// Fills the status rows 1..monitoredCount from the values read; nothing while configMissing.
+// Colours of the status values: live, and stale (kept on show, greyed) after a failed poll.
+inline constexpr uint32_t kLiveStatusColor = 0x000000;
+inline constexpr uint32_t kStaleStatusColor = 0xA0A0A0;
+
+// Fills the status rows 1..monitoredCount from the values read, shown live; nothing while
+// configMissing.
 void HandleStatusValues(Form1Model& f);
+
+// A status poll failed or went unanswered: the values on show are no longer the governor's
+// present ones and are greyed until the next answer fills them.
+void MarkStatusValuesStale(Form1Model& f);
+
+// True while the status values on show are greyed as stale.
+bool StatusValuesStale(const Form1Model& f);

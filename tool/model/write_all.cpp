@@ -22,10 +22,11 @@ std::array<ControlState*, 13> WriteAllLocks(Form1Model& f) {
           &f.btnViewChartToggle[1]};
 }
 
+// The window's own controls come back; those that need a loaded governor follow it.
 void Unlock(Form1Model& f) {
-  for (ControlState* control : WriteAllLocks(f)) control->enabled = true;
+  for (ControlState* control : {&f.cmdReadAll, &f.mnuView, &f.mnuPort}) control->enabled = true;
   f.cmdWriteAll.visible = true;
-  f.markChanged();
+  ApplyGovernorCommands(f);
 }
 
 void RecordFailure(Form1Model& f, int16_t param, const QString& reason) {
@@ -34,8 +35,7 @@ void RecordFailure(Form1Model& f, int16_t param, const QString& reason) {
 
 // The link result of the failed transaction, as the status bar shows it.
 QString LinkFailureText(const Ostrel& link) {
-  const auto error = static_cast<uint16_t>(link.errorCode());
-  const int16_t code = error > 0 ? link.errorCode() : link.resultCode();
+  const int16_t code = LinkResultCode(link);
   const LinkStatus status = LinkStatusFor(code);
   const QString text = status.shown ? status.text : QStringLiteral("Link error");
   return text + QLatin1Char(' ') + QString::number(code);
@@ -56,14 +56,17 @@ void EndWriteAll(Form1Model& f, WriteAllEnd end) {
   emit f.writeAllEnded();
 }
 
-// The writes have all ended: the bar goes, the window is unlocked, failures are named.
+// The writes have all ended: the bar goes, the window is unlocked, failures are named and a
+// complete Write All says so on the status bar.
 void FinishWriteAll(Form1Model& f) {
+  const int written = static_cast<int>(f.barWriteAll.value);
   f.writeAllActive = false;
   f.barWriteAll.visible = false;
   f.barWriteAll.value = 0;
   f.exchange.writeAll.inFlight = -1;
   Unlock(f);
   const std::vector<FailedWrite>& failed = f.exchange.writeAll.failed;
+  if (failed.empty()) f.statusBarText = QStringLiteral("Write All: %1 parameters written").arg(written);
   if (!failed.empty()) {
     // Shown from the event loop: the end can come inside the scheduler's tick, which must not run
     // again inside the message box before it has finished.
@@ -83,11 +86,18 @@ void FinishWhenAllEnded(Form1Model& f) {
 }  // namespace
 
 void cmdWriteAll_Click(Form1Model& f) {
+  if (!f.governorLoaded && !f.writeAllActive) {
+    // Without a loaded configuration there is no whole set of values to write.
+    f.MsgBox(QString::fromLatin1(kNoGovernorLoadedMessage));
+    EndWriteAll(f, WriteAllEnd::NothingLoaded);
+    return;
+  }
   f.Timer1.stop();
   for (ControlState* control : WriteAllLocks(f)) control->enabled = false;
   SwitchMonitoringOff(f);
   if (!f.writeAllActive) {
     f.exchange.writeAll.end = WriteAllEnd::None;
+    f.exchange.identificationRestarts = 0;
     f.writeVerifyPending = true;
     QueueTransmit(f, 0, kReadLegacyIdentification);
   }
@@ -123,9 +133,7 @@ void DifferentGovernor(Form1Model& f) {
   if (!f.writeVerifyPending) return;
   f.writeVerifyPending = false;
   f.MsgBox(QString::fromLatin1(kDifferentGovernorMessage));
-  for (ControlState* control : {&f.cmdReadAll, &f.mnuView, &f.mnuPort, &f.cmdStartStopMonitoring}) {
-    control->enabled = true;
-  }
+  for (ControlState* control : {&f.cmdReadAll, &f.mnuView, &f.mnuPort}) control->enabled = true;
   cmdReadAll_Click(f);
   EndWriteAll(f, WriteAllEnd::DifferentGovernor);
 }

@@ -8,8 +8,11 @@ class Form1Model;
 inline constexpr const char* kDifferentGovernorMessage =
     "Detected a different governor. Write aborted and a Read All is pending";
 
+inline constexpr const char* kNoGovernorLoadedMessage =
+    "No governor's configuration is loaded: Read All first. Nothing was written.";
+
 // Locks the window, switches monitoring off and queues the identity check (request code 7 with
-// writeVerifyPending set).
+// writeVerifyPending set). Without a loaded governor it only says so: nothing is queued.
 void cmdWriteAll_Click(Form1Model& f);
 
 // The check found the same governor: one write (request code 1) per present parameter, in
