@@ -1,5 +1,6 @@
 // Conversion of setup data files of older software versions, over the fixture files in data/:
 // which sources are refused with which message, and the exact bytes of the converted files.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "tool/files/setup_convert.h"
 #include "tool/files/setup_file.h"
 #include "tool/model/form1_model.h"
+#include "tool/ui/value_text.h"
 
 namespace {
 
@@ -113,6 +115,44 @@ TEST_F(ConvertCommandTest, ConvertedFileOpensOnTheGovernor) {
   mnuFileConvert_Click(f, dialogs);
   ASSERT_EQ(messages, std::vector<QString>{QString::fromLatin1(kConvertedOk)});
   EXPECT_EQ(OpenSetupFile(f, target), QString());
+}
+
+// Every model and source version that may be converted: the source comes from a build with one
+// parameter more than the governor (as a 7630 of 22 values converted for one of 21), and the
+// converted file opens, the extra line ignored, with every value in place.
+TEST_F(ConvertCommandTest, ConvertedFileOpensForEveryConvertibleModel) {
+  struct Source {
+    const char* model;
+    const char* version;
+  };
+  const Source sources[] = {{"7610", "31"}, {"7610", "32"}, {"7620", "32"}, {"7620", "33"},
+                            {"7630", "31"}, {"7630", "32"}, {"7640", "31"}, {"7640", "32"},
+                            {"7650", "31"}, {"7650", "32"}, {"7710", "31"}, {"7710", "32"},
+                            {"7720", "31"}, {"7720", "32"}, {"7730", "31"}, {"7730", "32"},
+                            {"7740", "31"}, {"7740", "32"}, {"7750", "31"}, {"7750", "32"}};
+  for (const Source& s : sources) {
+    SCOPED_TRACE(std::string(s.model) + " software " + s.version);
+    f.txtrd_model_num = QString::fromLatin1(s.model);
+    f.txtrd_version_num = QStringLiteral("34");
+    QStringList lines{f.txtrd_model_num, QStringLiteral("0"), QString::fromLatin1(s.version),
+                      QStringLiteral("10"), QString::number(testgov::kParamCount + 1),
+                      QStringLiteral("19")};
+    for (int p = 0; p < testgov::kParamCount; ++p) lines << testgov::ValueText(p);
+    lines << QStringLiteral("77");  // the parameter the governor no longer has
+    source = dir.filePath(QStringLiteral("source_%1_%2.txt").arg(s.model, s.version));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    file.close();
+    for (int p = 0; p < testgov::kParamCount; ++p) {
+      if (p != testgov::kAbsentParam) SetParamValueText(f, p, testgov::MinimumText(p));
+    }
+    messages.clear();
+    mnuFileConvert_Click(f, dialogs);
+    ASSERT_EQ(messages, std::vector<QString>{QString::fromLatin1(kConvertedOk)});
+    ASSERT_EQ(OpenSetupFile(f, target), QString());
+    EXPECT_EQ(testgov::ValueCells(f), lines.mid(6, testgov::kParamCount));
+  }
 }
 
 TEST_F(ConvertCommandTest, CancelledDialogsAreSilent) {

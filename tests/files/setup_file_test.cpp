@@ -71,6 +71,29 @@ TEST_F(SetupFileTest, SaveRefusesATableWithoutValues) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(SetupFileTest, SaveWithoutALoadedGovernorWritesNothing) {
+  const QString path = TempPath("kept.txt");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept\r\n");
+  }
+  Form1Model none;  // start-up: no governor identified
+  none.messageBox = [this](const QString& text) { messages.push_back(text); };
+  FileDialogs dialogs{[&](const QString&) { return path; },
+                      [&](const QString&, const QString&) { return path; }};
+  mnuFileSave_Click(none, dialogs);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("Error: no governor's setup data is loaded: Read All "
+                                        "first. Nothing was saved."));
+  EXPECT_EQ(testgov::FileBytes(path), QByteArray("kept\r\n"));
+
+  // A governor whose identification failed after an earlier one had been loaded.
+  f.governorLoaded = false;
+  EXPECT_FALSE(SaveSetupFile(f, path).isEmpty());
+  EXPECT_EQ(testgov::FileBytes(path), QByteArray("kept\r\n"));
+}
+
 TEST_F(SetupFileTest, SavedFileOpensBackIntoTheTableWithoutTraffic) {
   const QString path = TempPath("roundtrip.txt");
   ASSERT_EQ(SaveSetupFile(f, path), QString());
@@ -109,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, OpensIntoTheTable,
                                          OpenedCase{"lf_only.txt"},
                                          OpenedCase{"quoted_and_commas.txt"},
                                          OpenedCase{"trailing_blank_lines.txt"},
+                                         // Lines after the last one needed are ignored.
+                                         OpenedCase{"values_extra.txt"},
                                          // "txt" without a dot before it passes the name check.
                                          OpenedCase{"settingstxt"}));
 
@@ -144,8 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"values_missing.txt",
                     "Error: the file ends early: it holds 16 of the 29 lines this governor's "
                     "setup data needs."},
-        RefusedCase{"values_extra.txt",
-                    "Error: the file holds 24 parameter values; this governor has 23."},
         RefusedCase{"garbage_value.txt",
                     "Error: the value of parameter 5 in the file is not a whole number that "
                     "fits the governor: \"abc\"."},

@@ -77,6 +77,10 @@ QByteArray SetupFileBytes(const SetupHeader& header, const QStringList& values) 
 bool HasSetupFileName(const QString& path) { return path.endsWith(QLatin1String("txt")); }
 
 QString SaveSetupFile(Form1Model& f, const QString& path) {
+  if (!f.governorLoaded || f.paramCount <= 0) {
+    return QStringLiteral("Error: no governor's setup data is loaded: Read All first. Nothing was "
+                          "saved.");
+  }
   QStringList values;
   for (int p = 0; p < f.paramCount; ++p) {
     if (!IsPresentParam(f, p)) {
@@ -105,13 +109,9 @@ SetupFileCheck CheckSetupFile(const Form1Model& f, const QString& path) {
   if (HeaderFromFields(read.fields) != CurrentHeader(f)) {
     return {QString::fromLatin1(kDifferentProduct), {}};
   }
+  // Lines after the last one this governor needs are ignored (a converted file keeps every value
+  // line of its source).
   if (read.fields.size() < needed) return {EndsEarly(read.fields.size(), needed), {}};
-  if (read.fields.size() > needed) {
-    return {QStringLiteral("Error: the file holds %1 parameter values; this governor has %2.")
-                .arg(read.fields.size() - kHeaderItems)
-                .arg(f.paramCount),
-            {}};
-  }
 
   SetupFileCheck check;
   for (int p = 0; p < f.paramCount; ++p) {

@@ -30,8 +30,9 @@ QByteArray SetupFileBytes(const SetupHeader& header, const QStringList& values);
 // True when the last three characters of the name are exactly "txt".
 bool HasSetupFileName(const QString& path);
 
-// Saves the identification and the Value cells of parameters 0 .. paramCount - 1. A present
-// parameter whose cell holds no number refuses the save (the file could not be opened again).
+// Saves the identification and the Value cells of parameters 0 .. paramCount - 1. Without a
+// loaded governor nothing is saved, and a present parameter whose cell holds no number refuses
+// the save (the file could not be opened again).
 // The previous file is replaced only once the new one is complete. Empty on success, else the
 // message to show.
 QString SaveSetupFile(Form1Model& f, const QString& path);
@@ -47,7 +48,8 @@ SetupFileCheck CheckSetupFile(const Form1Model& f, const QString& path);
 
 // Opens a setup data file into the table. Every check is made before the first cell changes:
 // the name ends in "txt", the file is text, the identification equals the governor's, there is
-// exactly one value per parameter, and each present parameter's value is a whole number that
+// a value for every parameter (lines after the last one needed are ignored), and each present
+// parameter's value is a whole number that
 // fits its register and lies within its Minimum and Maximum (where the table shows them). A
 // slot that is not present keeps "-" whatever the file holds. On success the tuning view and the
 // rpm boxes follow; nothing is sent to the governor. Empty on success, else the message to show.

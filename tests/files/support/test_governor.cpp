@@ -55,6 +55,7 @@ void IdentifyTestGovernor(Form1Model& f) {
   f.paramCount = kParamCount;
   f.monitoredCount = 10;
   f.configLoaded = true;
+  f.governorLoaded = true;
   for (int p = 0; p <= Form1Model::kMaxParams; ++p) {
     f.paramPresent[static_cast<size_t>(p)] = p < kParamCount && p != kAbsentParam;
   }
