@@ -22,8 +22,9 @@ namespace {
 
 // The menu items and buttons that need an identified governor with its configuration loaded.
 const char* const kGovernorCommands[] = {
-    "mnuFileOpen", "mnuFileSave", "mnuFileConvert", "mnuFilePrint", "mnuViewRecorder", "cmdWriteAll",
-    "Command1",    "btnViewChartToggle0", "btnViewChartToggle1", "cmdStartStopMonitoring"};
+    "mnuFileOpen",     "mnuFileCompare", "mnuFileSave",         "mnuFileConvert",      "mnuFilePrint",
+    "mnuViewRecorder", "cmdWriteAll",    "Command1",            "btnViewChartToggle0", "btnViewChartToggle1",
+    "cmdStartStopMonitoring"};
 
 class FieldCases : public ToolChainTest {
  protected:
