@@ -1,58 +1,86 @@
-// Reads of 10 holding registers over Modbus TCP on loopback, one at a time:
-//   ReadLibmodbus   a plain libmodbus client (modbus_read_registers), the yardstick;
-//   ReadLibrary     libbrennix called directly: ConnectTCP, PollMODBUS, the response message,
-//                   MODBUSResponse;
-//   ReadViaServer   a client process's read on torvex's channel 10 (message protocol, queue,
-//                   library, reply).
-// Each path has its own libmodbus server thread, all alike. Each benchmark reports transactions
-// per second (items_per_second), the median and 99th percentile latency, and the two later ones
-// their median's ratio to libmodbus's.
+// Reads of 1, 40 and 125 holding registers over Modbus TCP on loopback, one at a time, by three
+// clients of the same libmodbus server:
+//   libmodbus  a plain libmodbus client (modbus_read_registers), the yardstick;
+//   library    libbrennix called directly: PollMODBUS, the response message, MODBUSResponse;
+//   torvex     a client process's read on torvex's channel 10 (message protocol, queue, library,
+//              reply).
+// The three take turns in blocks of reads, round after round, so that whatever else the machine
+// does weighs on all of them alike. Each path reports its median latency and its CPU time per
+// read (this process's, all threads; for torvex also the server's own), and the ratios of the
+// library's and torvex's figures to libmodbus's (counters ending in "_ratio").
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <modbus.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/latency.h"
+#include "bench/support/libmodbus_peer.h"
+#include "bench/support/path_figures.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
 #include "server/core/modbus_channel.h"
 #include "server_process.h"
-#include "support/libmodbus_tcp_server.h"
 
 namespace {
 
 namespace code = torvex::protocol::code;
 using torvex::protocol::MessageRecord;
-using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kRegisters = 10;
 constexpr int kReplyTimeoutMs = 5000;
+constexpr int kRounds = 20;
+constexpr int kReadsPerBlock = 50;
 
-// The servers and torvex, started on first use and stopped at exit.
+// The device, torvex and the three clients, made on first use (the device first, before any
+// thread) and ended at exit.
 struct Setup {
+  bench::LibmodbusPeer peer{0};
   torvex::test::PrivateDirs dirs;
-  tcp_test::LibmodbusTcpServer forLibmodbus;
-  tcp_test::LibmodbusTcpServer forLibrary;
-  tcp_test::LibmodbusTcpServer forServer;
-  std::unique_ptr<torvex::test::ChildProcess> server = start(forServer.port());
+  std::unique_ptr<torvex::test::ChildProcess> server = startServer(peer.tcpPort());
   std::unique_ptr<torvex::client::TorvexClient> client = torvex::client::TorvexClient::open();
-  bool ready = client && torvex::test::waitForServer(*client);
+  modbus_t* libmodbus = connectLibmodbus(peer.tcpPort());
+  std::unique_ptr<platform::MessageWindow> window = platform::MessageWindow::create();
+  int32_t library = connectLibrary();
+  bool ready = peer.ok() && client && torvex::test::waitForServer(*client) && libmodbus &&
+               library > 0;
 
-  static std::unique_ptr<torvex::test::ChildProcess> start(uint16_t port) {
+  static std::unique_ptr<torvex::test::ChildProcess> startServer(uint16_t port) {
+    // torvex and this process's library both reach the device through this port.
     setenv("BRENNIX_TCP_PORT", std::to_string(port).c_str(), 1);
     return torvex::test::startServer();
   }
+  static modbus_t* connectLibmodbus(uint16_t port) {
+    modbus_t* context = modbus_new_tcp("127.0.0.1", port);
+    if (context != nullptr && modbus_connect(context) == 0) return context;
+    if (context != nullptr) modbus_free(context);
+    return nullptr;
+  }
+  int32_t connectLibrary() {
+    if (!window) return -1;
+    TcpConnectParams params{};
+    params.window = window->handle();
+    params.responseMessage = kResponseMessage;
+    params.connectionMessage = torvex::kConnectionMessage;
+    params.framing = MB_FRAMING_RTU;
+    params.timeoutMs = 2000;
+    return ConnectTCP(htonl(INADDR_LOOPBACK), &params);
+  }
 
   ~Setup() {
+    if (library > 0) CloseConnection(library);
+    if (libmodbus != nullptr) {
+      modbus_close(libmodbus);
+      modbus_free(libmodbus);
+    }
     if (client && server) torvex::test::closeServer(*client, *server);
   }
+
+  static constexpr uint32_t kResponseMessage = torvex::kResponseMessageBase + 10;
 };
 
 Setup& setup() {
@@ -60,62 +88,22 @@ Setup& setup() {
   return shared;
 }
 
-double libmodbusMedianUs = 0;
-
-
-void reportRatio(benchmark::State& state, double medianUs) {
-  if (libmodbusMedianUs > 0 && medianUs > 0) {
-    state.counters["over_libmodbus"] = medianUs / libmodbusMedianUs;
+bool readLibrary(Setup& s, uint16_t count, uint16_t* values) {
+  const ModbusRequest request{1, 3, 1, count};
+  if (PollMODBUS(s.library, &request) != MB_OK) return false;
+  for (;;) {
+    const auto message = s.window->get(kReplyTimeoutMs);
+    if (!message) return false;
+    if (message->message != Setup::kResponseMessage) continue;
+    return MODBUSResponse(s.library, nullptr, values, count) == MB_OK;
   }
 }
 
-void ReadLibmodbus(benchmark::State& state) {
+void TcpRead(benchmark::State& state) {
   Setup& s = setup();
-  if (!s.ready) return state.SkipWithError("torvex did not start");
-  modbus_t* ctx = modbus_new_tcp("127.0.0.1", s.forLibmodbus.port());
-  if (ctx == nullptr || modbus_connect(ctx) != 0) {
-    if (ctx != nullptr) modbus_free(ctx);
-    return state.SkipWithError("libmodbus cannot connect");
-  }
-  uint16_t values[kRegisters];
-  libmodbusMedianUs =
-      bench::measureLatency(state, [&] { return modbus_read_registers(ctx, 0, kRegisters, values) == kRegisters; });
-  modbus_close(ctx);
-  modbus_free(ctx);
-}
-
-void ReadLibrary(benchmark::State& state) {
-  Setup& s = setup();
-  if (!s.ready) return state.SkipWithError("torvex did not start");
-  setenv("BRENNIX_TCP_PORT", std::to_string(s.forLibrary.port()).c_str(), 1);
-  auto window = platform::MessageWindow::create();
-  const uint32_t responseMessage = torvex::kResponseMessageBase + 10;
-  TcpConnectParams params{};
-  params.window = window ? window->handle() : 0;
-  params.responseMessage = responseMessage;
-  params.connectionMessage = torvex::kConnectionMessage;
-  params.framing = MB_FRAMING_RTU;
-  params.timeoutMs = 2000;
-  const int32_t id = window ? ConnectTCP(htonl(INADDR_LOOPBACK), &params) : -1;
-  if (id < 0) return state.SkipWithError("ConnectTCP failed");
-  const ModbusRequest request{1, 3, 1, kRegisters};
-  uint16_t values[kRegisters];
-  const double medianUs = bench::measureLatency(state, [&] {
-    if (PollMODBUS(id, &request) != MB_OK) return false;
-    for (;;) {
-      const auto message = window->get(kReplyTimeoutMs);
-      if (!message) return false;
-      if (message->message != responseMessage) continue;
-      return MODBUSResponse(id, nullptr, values, kRegisters) == MB_OK;
-    }
-  });
-  CloseConnection(id);
-  reportRatio(state, medianUs);
-}
-
-void ReadViaServer(benchmark::State& state) {
-  Setup& s = setup();
-  if (!s.ready) return state.SkipWithError("torvex did not start");
+  if (!s.ready) return state.SkipWithError("the device, torvex or a client did not start");
+  const auto count = static_cast<uint16_t>(state.range(0));
+  uint16_t values[MODBUS_MAX_READ_REGISTERS];
   MessageRecord request{};
   request.header.channel = torvex::protocol::kTcpChannel;
   request.header.code = code::kRead;
@@ -123,18 +111,37 @@ void ReadViaServer(benchmark::State& state) {
   std::memcpy(request.header.deviceAddress, loopback, sizeof loopback);
   request.data.node = 1;
   request.data.registerNumber = 40001;
-  request.data.count = kRegisters;
+  request.data.count = count;
   MessageRecord reply{};
-  const double medianUs = bench::measureLatency(state, [&] {
-    return s.client->transact(request, reply, kReplyTimeoutMs) == torvex::client::Status::Ok &&
-           reply.header.code == code::kReadDone;
-  });
-  reportRatio(state, medianUs);
+
+  bench::PathFigures libmodbus("libmodbus");
+  bench::PathFigures library("library");
+  bench::PathFigures torvex("torvex", s.server->pid());
+  const std::vector<std::pair<bench::PathFigures*, std::function<bool()>>> paths = {
+      {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
+      {&library, [&] { return readLibrary(s, count, values); }},
+      {&torvex, [&] {
+         return s.client->transact(request, reply, kReplyTimeoutMs) == torvex::client::Status::Ok &&
+                reply.header.code == code::kReadDone;
+       }},
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (size_t turn = 0; turn < paths.size(); ++turn) {
+        // Each path leads in turn, so that none always follows the same one.
+        const auto& [figures, read] = paths[(turn + static_cast<size_t>(round)) % paths.size()];
+        if (!figures->measureBlock(kReadsPerBlock, read)) {
+          return state.SkipWithError((figures->name() + " read failed").c_str());
+        }
+      }
+    }
+  }
+  libmodbus.report(state);
+  library.reportAgainst(state, libmodbus);
+  torvex.reportAgainst(state, libmodbus);
 }
 
-BENCHMARK(ReadLibmodbus)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadLibrary)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadViaServer)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TcpRead)->Arg(1)->Arg(40)->Arg(125)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

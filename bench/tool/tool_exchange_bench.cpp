@@ -83,9 +83,13 @@ struct Setup {
   }
 };
 
+// Made on first use; released in main() while the application still exists, because the tool's
+// widgets must go before it.
+std::unique_ptr<Setup> shared;
+
 Setup& setup() {
-  static Setup shared;
-  return shared;
+  if (!shared) shared = std::make_unique<Setup>();
+  return *shared;
 }
 
 void ReportFloor(benchmark::State& state, double measuredSeconds, int requests, double lastLineSeconds) {
@@ -183,5 +187,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  shared.reset();
   return 0;
 }
