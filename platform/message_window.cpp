@@ -1,5 +1,6 @@
 #include "platform/message_window.h"
 
+#include "platform/endpoint_cache.h"
 #include "platform/runtime_folder.h"
 #include "platform/timer_thread.h"
 #include "platform/unique_fd.h"
@@ -7,7 +8,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,29 +47,8 @@ void sweepOnce(const runtime_folder::Folder& dir) {
   if (swept.insert(dir.path).second) window_path::sweepStale(dir.get());
 }
 
-// Writes one record without ever raising SIGPIPE in the process (the reader may vanish between
-// opening the pipe and writing to it).
 bool writeRecord(int fd, const Record& record) {
-  sigset_t pipeSignal;
-  sigset_t previousMask;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
-  sigset_t pending;
-  sigpending(&pending);
-  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-
-  ssize_t written;
-  do {
-    written = ::write(fd, &record, sizeof record);
-  } while (written < 0 && errno == EINTR);
-
-  if (written < 0 && errno == EPIPE && !alreadyPending) {
-    const timespec noWait{};
-    sigtimedwait(&pipeSignal, nullptr, &noWait);
-  }
-  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-  return written == static_cast<ssize_t>(sizeof record);
+  return writeWithoutPipeSignal(fd, &record, sizeof record) == static_cast<ssize_t>(sizeof record);
 }
 
 // Makes the FIFO under a temporary name first, so a window never appears under its real name
@@ -203,15 +182,19 @@ std::optional<WindowMessage> MessageWindow::tryGet() {
   }
 }
 
+// Waits first and reads then: a message that is already there makes the wait return at once,
+// and one that is not costs no read that finds nothing.
 std::optional<WindowMessage> MessageWindow::get(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (auto message = tryGet()) return message;
     const int waitMs = timeoutMs < 0 ? -1 : remainingMs(deadline);
     pollfd watch{fd_, POLLIN, 0};
     const int ready = poll(&watch, 1, waitMs);
     if (ready < 0 && errno != EINTR) return std::nullopt;
-    if (ready == 0) return tryGet();
+    if (ready == 0) return std::nullopt;
+    if (ready > 0) {
+      if (auto message = tryGet()) return message;
+    }
   }
 }
 
@@ -223,31 +206,13 @@ void MessageWindow::killTimer(uint32_t timerId) { internals_->timers.kill(timerI
 
 bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam) {
   if (window == 0) return false;
-  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
-  if (!dir.valid()) return false;
-  const std::string name = window_path::endpointName(window);
-  window_path::Endpoint state = window_path::Endpoint::Missing;
-  const UniqueFd fd(window_path::openForWriting(dir.get(), name, state));
-  if (!fd.valid()) {
-    if (state == window_path::Endpoint::Stale) {
-      window_path::removeIfOwnerGone(dir.get(), name, window);
-    }
-    return false;
-  }
-  return writeRecord(fd.get(), Record{kRecordMagic, message, wParam, lParam});
+  const Record record{kRecordMagic, message, wParam, lParam};
+  return endpointCache().write(window, &record, sizeof record);
 }
 
 bool isWindow(WindowHandle window) {
   if (window == 0) return false;
-  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
-  if (!dir.valid()) return false;
-  const std::string name = window_path::endpointName(window);
-  window_path::Endpoint state = window_path::Endpoint::Missing;
-  const UniqueFd fd(window_path::openForWriting(dir.get(), name, state));
-  if (!fd.valid() && state == window_path::Endpoint::Stale) {
-    window_path::removeIfOwnerGone(dir.get(), name, window);
-  }
-  return fd.valid();
+  return endpointCache().isLive(window);
 }
 
 }  // namespace platform

@@ -64,4 +64,9 @@ bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_
 // True while `window` names a live window (its owner has not closed it or died).
 bool isWindow(WindowHandle window);
 
+// Blocks SIGPIPE in the calling thread for the rest of its life, so that a post from it costs
+// one write instead of guarding each one against the signal. For threads of our own that post,
+// never for a caller's thread.
+void blockPipeSignalInThisThread();
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/timer_thread.h"
 
+#include "platform/message_window.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -58,6 +60,7 @@ TimerThread::Clock::time_point TimerThread::fireDue(Clock::time_point now) {
 }
 
 void TimerThread::run() {
+  blockPipeSignalInThisThread();
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     const Clock::time_point next = fireDue(Clock::now());

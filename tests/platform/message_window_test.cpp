@@ -78,7 +78,9 @@ TEST_F(MessageWindowTest, ChildAnswersOnItsOwnWindow) {
   EXPECT_EQ(waitChild(child), 0);
 }
 
-// A window's owner keeps it open, closes it, or is killed; only the first is a window.
+// A window's owner keeps it open, closes it, or is killed; only the first is a window. The
+// parent has posted to the window while it lived, so its endpoint is kept open when the owner's
+// fate comes: a kept endpoint must still tell a gone window.
 enum class OwnerFate { StaysOpen, ClosesWindow, IsKilled };
 
 class WindowLivenessTest : public MessageWindowTest,
@@ -92,6 +94,7 @@ TEST_P(WindowLivenessTest, IsWindowFollowsTheOwner) {
     auto own = MessageWindow::create();
     if (!own) return 1;
     toParent.sendWord(own->handle());
+    toChild.receive(kPatientMs);  // the parent has posted while the window lived
     if (fate == OwnerFate::ClosesWindow) own.reset();
     toParent.send();
     toChild.receive(kPatientMs);  // hold on until the parent has looked
@@ -99,6 +102,9 @@ TEST_P(WindowLivenessTest, IsWindowFollowsTheOwner) {
   });
   const WindowHandle handle = toParent.receiveWord(kPatientMs);
   ASSERT_NE(handle, 0u);
+  EXPECT_TRUE(isWindow(handle));
+  EXPECT_TRUE(postMessage(handle, WM_USER, 0, 0));
+  toChild.send();
   ASSERT_EQ(toParent.receive(kPatientMs), '.');
   if (fate == OwnerFate::IsKilled) {
     kill(child, SIGKILL);
@@ -117,12 +123,46 @@ TEST_P(WindowLivenessTest, IsWindowFollowsTheOwner) {
     toChild.send();
     EXPECT_EQ(waitChild(child), 0);
     EXPECT_FALSE(isWindow(handle));  // the owner has exited by now
+    EXPECT_FALSE(postMessage(handle, WM_USER, 0, 0));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, WindowLivenessTest,
                          ::testing::Values(OwnerFate::StaysOpen, OwnerFate::ClosesWindow,
                                            OwnerFate::IsKilled));
+
+// A thread of our own posts without guarding each write against SIGPIPE: a post to a window
+// that died after the thread's first post fails quietly and leaves no signal behind.
+TEST_F(MessageWindowTest, PostFromAQuietThreadToAGoneWindowFails) {
+  StepPipe toParent;
+  StepPipe toChild;
+  const pid_t child = runChild([&] {
+    auto own = MessageWindow::create();
+    if (!own) return 1;
+    toParent.sendWord(own->handle());
+    toChild.receive(kPatientMs);
+    return 0;
+  });
+  const WindowHandle handle = toParent.receiveWord(kPatientMs);
+  ASSERT_NE(handle, 0u);
+  bool firstPosted = false;
+  bool laterPosted = true;
+  bool signalLeft = true;
+  std::thread poster([&] {
+    blockPipeSignalInThisThread();
+    firstPosted = postMessage(handle, WM_USER, 1, 0);
+    kill(child, SIGKILL);
+    waitChild(child);
+    laterPosted = postMessage(handle, WM_USER, 2, 0);
+    sigset_t pending;
+    sigpending(&pending);
+    signalLeft = sigismember(&pending, SIGPIPE) == 1;
+  });
+  poster.join();
+  EXPECT_TRUE(firstPosted);
+  EXPECT_FALSE(laterPosted);
+  EXPECT_FALSE(signalLeft);
+}
 
 TEST_F(MessageWindowTest, NoWindowNamesNothing) {
   EXPECT_FALSE(isWindow(0));
