@@ -17,13 +17,12 @@ namespace brennix {
 namespace {
 
 constexpr uint32_t kCloseWindow = platform::WM_USER + 1;
-constexpr uint32_t kReplyTimer = 1;
-constexpr int64_t kReplyGraceMs = 500;  // the reply timer runs timeoutMs + this
+constexpr int64_t kReplyGraceMs = 500;  // the reply deadline is timeoutMs + this after sending
 constexpr uint8_t kMaskWrite = 22;      // not carried over TCP
 constexpr size_t kTransparentCrcBytes = 2;  // an RTU CRC ends a transparent string: not sent
 
-int replyTimerMs(int32_t timeoutMs) {
-  return static_cast<int>(std::clamp<int64_t>(int64_t{timeoutMs} + kReplyGraceMs, 0, INT_MAX));
+int64_t replyDeadlineMs(int32_t timeoutMs) {
+  return std::clamp<int64_t>(int64_t{timeoutMs} + kReplyGraceMs, 0, INT_MAX);
 }
 
 }  // namespace
@@ -36,12 +35,8 @@ std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, 
     return nullptr;
   }
   std::unique_ptr<TcpLink> link(new TcpLink(socketFd, record, id, ended, std::move(window)));
-  if (!link->stop_.valid()) return nullptr;
+  if (!link->stop_.valid() || !link->deadline_.valid()) return nullptr;
   try {
-    // The window's timer thread starts with its first timer: have it running before the first
-    // request, so that sending never has to start a thread.
-    link->window_->setTimer(kReplyTimer, INT_MAX);
-    link->window_->killTimer(kReplyTimer);
     link->thread_ = std::thread([raw = link.get()] { raw->run(); });
   } catch (const std::system_error&) {
     return nullptr;
@@ -104,9 +99,10 @@ int32_t TcpLink::send() {
   appendToLog(record_, sendBuffer_, frameLength, 0);
   record_.conversationBytes = static_cast<uint32_t>(frameLength);
   requestsSent_.fetch_add(1, std::memory_order_relaxed);
+  // The deadline runs before the request leaves, so that no reply can be taken before it starts,
+  // and it is armed before the request is awaited (onDeadline relies on that order).
+  deadline_.arm(replyDeadlineMs(record_.timeoutMs));
   awaiting_.store(true, std::memory_order_release);
-  // The timer runs before the request leaves, so that no reply can be taken before it starts.
-  window_->setTimer(kReplyTimer, replyTimerMs(record_.timeoutMs));
 
   const ssize_t sent = ::send(socket_, sendBuffer_, frameLength, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (sent == static_cast<ssize_t>(frameLength)) return MB_OK;
@@ -119,17 +115,21 @@ int32_t TcpLink::send() {
 // ---- the connection's thread --------------------------------------------------------------
 
 void TcpLink::run() {
+  platform::blockPipeSignalInThisThread();
   for (;;) {
     pollfd fds[] = {{socketOpen_ ? socket_ : -1, POLLIN, 0},
                     {window_->fd(), POLLIN, 0},
-                    {stop_.fd(), POLLIN, 0}};
+                    {stop_.fd(), POLLIN, 0},
+                    {deadline_.fd(), POLLIN, 0}};
     if (poll(fds, std::size(fds), -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[2].revents != 0) return;
     if (fds[1].revents != 0 && !takeWindowMessages()) return;
+    // A reply that has come is taken even when its deadline has passed meanwhile.
     if (fds[0].revents != 0) receive();
+    if (fds[3].revents != 0) onDeadline();
   }
 }
 
@@ -137,7 +137,6 @@ void TcpLink::run() {
 bool TcpLink::takeWindowMessages() {
   while (const std::optional<platform::WindowMessage> message = window_->tryGet()) {
     if (message->message == kCloseWindow) return false;
-    if (message->message == platform::WM_TIMER && message->wParam == kReplyTimer) onTimeout();
   }
   return true;
 }
@@ -171,7 +170,7 @@ void TcpLink::receive() {
 }
 
 // A frame answers the request when it carries the transaction identifier as sent and protocol
-// 0; any other frame (a late reply, a stray one) is ignored and the timer keeps running.
+// 0; any other frame (a late reply, a stray one) is ignored and the deadline still holds.
 void TcpLink::takeFrame(const ReplyAssembler::Frame& frame) {
   if (!awaiting_.load(std::memory_order_acquire)) return;
   if (std::memcmp(frame.header.transaction, sentTransaction_, sizeof sentTransaction_) != 0 ||
@@ -194,12 +193,20 @@ void TcpLink::takeFrame(const ReplyAssembler::Frame& frame) {
   finish(status, record_.debugPosAtSend, record_.conversationBytes);
 }
 
-// No reply in time: whatever part of a frame has arrived belongs to a transaction that is over.
-void TcpLink::onTimeout() {
-  if (!claimEnd()) {
-    window_->killTimer(kReplyTimer);  // a tick that outlived its transaction
+// A firing ends the transaction awaited only when its deadline has passed. A request sent
+// meanwhile has moved the deadline (before it was awaited, so a claim made here sees its
+// deadline): its transaction is left running.
+void TcpLink::onDeadline() {
+  if (!deadline_.fired() || !claimEnd()) return;
+  if (!deadline_.passed()) {
+    awaiting_.store(true, std::memory_order_release);
     return;
   }
+  onTimeout();
+}
+
+// No reply in time: whatever part of a frame has arrived belongs to a transaction that is over.
+void TcpLink::onTimeout() {
   assembler_.reset();
   record_.transparentReplyLength = 0;
   finish(MB_ERR_TIMEOUT, 0, 0);
@@ -226,11 +233,7 @@ void TcpLink::onPeerClosed() {
 // ---- either thread ------------------------------------------------------------------------
 
 // True for the one party (caller or thread) that ends the transaction waited for.
-bool TcpLink::claimEnd() {
-  if (!awaiting_.exchange(false, std::memory_order_acq_rel)) return false;
-  window_->killTimer(kReplyTimer);
-  return true;
-}
+bool TcpLink::claimEnd() { return awaiting_.exchange(false, std::memory_order_acq_rel); }
 
 void TcpLink::finish(int32_t status, uint32_t conversationStart, uint32_t conversationBytes) {
   record_.status.store(status, std::memory_order_relaxed);

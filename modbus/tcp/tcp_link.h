@@ -1,7 +1,8 @@
 // A Modbus TCP connection inside the process that opened it: the connected socket, the hidden
-// window that receives the reply timer, and the thread that owns them. Requests are sent on the
-// caller's thread; the thread takes the replies, ends a transaction on its reply, its time-out
-// or the peer's close, and reports that close.
+// window, the reply deadline and the thread that owns them. Requests are sent on the caller's
+// thread; the thread takes the replies, ends a transaction on its reply, its time-out or the
+// peer's close, and reports that close. The deadline is a timer descriptor that the thread
+// watches beside the socket: arming it wakes no other thread.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "core/transaction_end.h"
 #include "platform/message_window.h"
 #include "serial/line_io.h"
+#include "tcp/reply_deadline.h"
 #include "tcp/reply_assembler.h"
 
 namespace brennix {
@@ -47,6 +49,7 @@ class TcpLink {
   bool takeWindowMessages();
   void receive();
   void takeFrame(const ReplyAssembler::Frame& frame);
+  void onDeadline();
   void onTimeout();
   void onPeerClosed();
 
@@ -60,6 +63,7 @@ class TcpLink {
   TransactionEnd& ended_;
   std::unique_ptr<platform::MessageWindow> window_;
   WakeSignal stop_;
+  ReplyDeadline deadline_;
   std::thread thread_;
 
   // Set by the caller when a request has gone out, cleared by whoever ends the transaction.
