@@ -64,6 +64,7 @@ bool SerialPort::open(const std::string& devicePath) {
   }
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
+  hasRts_ = true;
   return true;
 }
 
@@ -87,10 +88,12 @@ void SerialPort::purge() {
 }
 
 void SerialPort::setRts(bool on) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || !hasRts_) return;
   int bits = TIOCM_RTS;
-  // A pseudo-terminal has no modem-control lines and refuses this; nothing to do then.
-  ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+  // A device without modem-control lines (a pseudo-terminal) refuses this for good.
+  if (ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) != 0 && (errno == ENOTTY || errno == EINVAL)) {
+    hasRts_ = false;
+  }
 }
 
 void SerialPort::drain() {

@@ -33,8 +33,11 @@ class SerialPort {
   bool configure(const LineSettings& settings);
   // Discards whatever waits in both directions.
   void purge();
-  // Raises or drops RTS. Devices without modem-control lines (a pseudo-terminal) ignore it.
+  // Raises or drops RTS. Devices without modem-control lines (a pseudo-terminal) refuse it; after
+  // the first refusal it is not asked again.
   void setRts(bool on);
+  // False once the device has refused RTS control: keying it around a frame is then pointless.
+  bool hasRts() const { return hasRts_; }
   // Blocks until every written byte has left the transmitter (tcdrain).
   void drain();
 
@@ -46,6 +49,7 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  bool hasRts_ = true;
 };
 
 }  // namespace platform

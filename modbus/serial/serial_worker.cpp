@@ -29,6 +29,7 @@ class SerialWorker {
       : record_(record), local_(local), io_(local.port.fd(), local.wake) {}
 
   void run() {
+    platform::blockPipeSignalInThisThread();
     for (;;) {
       if (!waitForStart()) break;
       if (record_.shutdown.load(std::memory_order_acquire) != 0) break;
@@ -155,7 +156,8 @@ class SerialWorker {
   // bytes written, or nothing when closing cut it short.
   std::optional<size_t> send(const uint8_t* frame, size_t length) {
     if (length == 0) return size_t{0};
-    const bool keyed = record_.rtsKeying == 1;
+    // A port without RTS (a pseudo-terminal) is not keyed: no raising, waiting or draining.
+    const bool keyed = record_.rtsKeying == 1 && local_.port.hasRts();
     if (keyed) {
       local_.port.setRts(true);
       if (!local_.wake.sleep(record_.rtsOnDelayMs)) return std::nullopt;
