@@ -1,7 +1,7 @@
 #include "tool/cli/headless_session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -15,9 +15,6 @@
 #include "tool/ui/value_text.h"
 
 namespace {
-
-// How often a wait looks at its condition besides the events that wake it.
-constexpr int kCheckIntervalMs = 50;
 
 bool ReadEnded(const Form1Model& f) {
   const ReadAllPhase phase = f.exchange.readAll.phase;
@@ -53,15 +50,17 @@ void HeadlessSession::start(int16_t port) {
 
 bool HeadlessSession::runUntil(const std::function<bool()>& done, int timeoutMs) {
   if (done()) return true;
-  QElapsedTimer clock;
-  clock.start();
   QEventLoop loop;
-  QTimer check;
-  check.setInterval(kCheckIntervalMs);
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs)) loop.quit();
-  });
-  check.start();
+  // Whatever ends the wait happens in an event (a reply, a tick): the condition is looked at
+  // each time the loop has handled what came and is about to sleep.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   &loop, [&] {
+                     if (done()) loop.quit();
+                   });
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (timeoutMs >= 0) limit.start(timeoutMs);
   loop.exec();
   // A message the model posted together with the end is shown before the caller goes on.
   QCoreApplication::sendPostedEvents();
