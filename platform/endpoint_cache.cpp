@@ -1,6 +1,7 @@
 #include "platform/endpoint_cache.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -133,7 +134,12 @@ bool EndpointCache::isLive(uint32_t handle) {
 }
 
 EndpointCache& endpointCache() {
-  static EndpointCache* const cache = new EndpointCache;
+  static EndpointCache* const cache = [] {
+    auto* made = new EndpointCache;
+    pthread_atfork([] { endpointCache().mutex_.lock(); }, [] { endpointCache().mutex_.unlock(); },
+                   [] { endpointCache().mutex_.unlock(); });
+    return made;
+  }();
   return *cache;
 }
 

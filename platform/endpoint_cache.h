@@ -48,12 +48,15 @@ class EndpointCache {
   void drop(std::list<Entry>::iterator entry);
   Outcome writeTo(int fd, const void* bytes, size_t size);
 
+  friend EndpointCache& endpointCache();
+
   std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
 };
 
 // The process's cache. It lives as long as the process (its descriptors close with it), so that
-// threads still posting while the process exits never find it gone.
+// threads still posting while the process exits never find it gone. A fork waits for a post
+// under way, so a forked child never inherits the cache locked.
 EndpointCache& endpointCache();
 
 }  // namespace platform

@@ -114,7 +114,7 @@ Library::~Library() {
 }
 
 const ProcessToken& Library::self() {
-  if (self_.pid != static_cast<int32_t>(getpid())) self_ = currentProcess();
+  if (self_.pid != currentPid()) self_ = currentProcess();
   return self_;
 }
 

@@ -1,7 +1,9 @@
 #include "core/process_token.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -36,10 +38,24 @@ ProcessStat readStat(int32_t pid) {
   return stat;
 }
 
+std::atomic<int32_t> knownPid{0};  // 0 = not read yet, or forked since
+
+void forgetPid() { knownPid.store(0, std::memory_order_relaxed); }
+
 }  // namespace
 
+int32_t currentPid() {
+  int32_t pid = knownPid.load(std::memory_order_relaxed);
+  if (pid != 0) return pid;
+  static const bool watchingForks = pthread_atfork(nullptr, nullptr, forgetPid) == 0;
+  pid = static_cast<int32_t>(getpid());
+  // Without the fork handler a child could go on with its parent's id: read it every time.
+  if (watchingForks) knownPid.store(pid, std::memory_order_relaxed);
+  return pid;
+}
+
 ProcessToken currentProcess() {
-  const int32_t pid = static_cast<int32_t>(getpid());
+  const int32_t pid = currentPid();
   return ProcessToken{pid, readStat(pid).startTime};
 }
 

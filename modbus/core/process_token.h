@@ -8,6 +8,9 @@ namespace brennix {
 // The calling process.
 ProcessToken currentProcess();
 
+// The calling process's id without a system call: read once, and again in a forked child.
+int32_t currentPid();
+
 // True while the process named by `token` runs (not a zombie, not a later process that got the
 // same pid).
 bool isRunning(const ProcessToken& token);
