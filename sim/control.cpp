@@ -43,6 +43,7 @@ constexpr FaultName kFaultNames[] = {
     {"none", FaultKind::none},         {"silent", FaultKind::silent},
     {"late", FaultKind::late},         {"badcrc", FaultKind::badCrc},
     {"exception", FaultKind::exception}, {"wrongslave", FaultKind::wrongSlave},
+    {"lagging", FaultKind::lagging},
 };
 
 }  // namespace
@@ -119,7 +120,7 @@ ControlAnswer Control::execute(std::string_view line, Clock::time_point now) {
       fault_ = Fault{f.kind, static_cast<uint8_t>(code)};
       return {"ok fault " + std::string(f.name) + (needsCode ? " " + std::to_string(code) : "")};
     }
-    return err("usage: fault none|silent|late|badcrc|exception <1..255>|wrongslave");
+    return err("usage: fault none|silent|late|badcrc|exception <1..255>|wrongslave|lagging");
   }
 
   if (command == "quit") return {"ok bye", true};

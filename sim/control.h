@@ -4,7 +4,7 @@
 //   model current|basic|7710|7630  -> "ok model <name>"  (another governor plugged in)
 //   refuse <register> <count>      -> "ok refuse ..." (those holding registers answer exception 2
 //                                     until the next `model`)
-//   fault none|silent|late|badcrc|exception <code>|wrongslave -> "ok fault ..."
+//   fault none|silent|late|badcrc|exception <code>|wrongslave|lagging -> "ok fault ..."
 //   quit                           -> "ok bye"
 // Failures answer "err <reason>".
 #pragma once

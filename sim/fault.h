@@ -12,6 +12,7 @@ enum class FaultKind {
   badCrc,      // answer with a corrupted CRC
   exception,   // answer every request with exceptionCode
   wrongSlave,  // answer from another slave address (with a valid CRC)
+  lagging,     // answer each write with the echo of the write before it (answers one write late)
 };
 
 struct Fault {

@@ -57,7 +57,7 @@ std::string usageText() {
          "commands on stdin. Given line settings, it answers only a master whose side of the line\n"
          "is set to the same (others get no answer, as on a mismatched line):\n"
          "  get <register> [count] | set <register> <value>... | model <name>\n"
-         "  fault none|silent|late|badcrc|exception <code>|wrongslave | quit\n"
+         "  fault none|silent|late|badcrc|exception <code>|wrongslave|lagging | quit\n"
          "End of input stops the simulator.\n";
 }
 

@@ -267,6 +267,10 @@ std::vector<uint8_t> SlaveServer::answer(std::span<const uint8_t> request, Clock
     }
   }
   if (request[0] == MODBUS_BROADCAST_ADDRESS) return {};
+  if (fault_.kind == FaultKind::lagging && isWrite(request[1])) {
+    // This write's echo waits for the next write; the one before it answers this one.
+    std::swap(reply, laggingEcho_);
+  }
   return reply;
 }
 

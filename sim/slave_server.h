@@ -80,6 +80,7 @@ class SlaveServer {
   AsciiFrameReader asciiInput_;
   modbus_mapping_t mapping_{};
   std::deque<PendingReply> pending_;
+  std::vector<uint8_t> laggingEcho_;  // the last write's echo, under the lagging fault
 };
 
 }  // namespace sim

@@ -104,6 +104,23 @@ size_t replyAduLength(const FunctionRule& rule, size_t valueBytes, const ModbusR
   }
 }
 
+bool replyAnswersRequest(const FunctionRule& rule, size_t valueBytes, const ModbusRequest& request,
+                         const uint8_t* dataArea, const uint8_t* replyAdu) {
+  const size_t replyLength = replyAduLength(rule, valueBytes, request);
+  switch (rule.layout) {
+    case Layout::ReadBits:
+    case Layout::ReadRegisters:
+    case Layout::ReadItems:
+      return replyAdu[2] == static_cast<uint8_t>(replyLength - kReplyDataOffset);
+    default: {
+      // The echo is the request's own first bytes: address, then value, count or masks.
+      uint8_t requestAdu[kMaxAduBytes];
+      buildRequestAdu(rule, valueBytes, request, dataArea, requestAdu);
+      return std::memcmp(requestAdu + 2, replyAdu + 2, replyLength - 2) == 0;
+    }
+  }
+}
+
 void unpackReplyAdu(const FunctionRule& rule, size_t valueBytes, const ModbusRequest& request,
                     const uint8_t* adu, uint8_t* dataArea) {
   const uint8_t* data = adu + kReplyDataOffset;

@@ -21,6 +21,13 @@ size_t buildRequestAdu(const FunctionRule& rule, size_t valueBytes, const Modbus
 // Length of the reply ADU that answers the request.
 size_t replyAduLength(const FunctionRule& rule, size_t valueBytes, const ModbusRequest& request);
 
+// True when a reply ADU of replyAduLength bytes answers the request: a read's byte count is the
+// one asked for (modulo 256, as the one-byte field carries it), a write's echo repeats the
+// request's address and value or count (a mask write's, address and both masks). The function
+// code is checked by the caller. `dataArea` holds the values the request wrote.
+bool replyAnswersRequest(const FunctionRule& rule, size_t valueBytes, const ModbusRequest& request,
+                         const uint8_t* dataArea, const uint8_t* replyAdu);
+
 // Stores the values of a reply ADU of replyAduLength bytes in the data area.
 void unpackReplyAdu(const FunctionRule& rule, size_t valueBytes, const ModbusRequest& request,
                     const uint8_t* adu, uint8_t* dataArea);

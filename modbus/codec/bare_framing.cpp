@@ -54,11 +54,6 @@ BuiltFrame buildRequestAdu(uint16_t framing, const ModbusRequest& request,
 int checkReplyAdu(uint16_t framing, const ModbusRequest& request, const uint8_t* adu,
                   size_t length, uint8_t* dataArea) {
   if (adu == nullptr) length = 0;
-  const bool fromTheUnit = length >= 1 && adu[0] == request.slave;
-  constexpr uint8_t kFunctionBits = 0x7F;
-  if (fromTheUnit && length >= 2 && (adu[1] & kFunctionBits) != request.function) {
-    return MB_ERR_TIMEOUT;
-  }
   const detail::FunctionRule* rule = detail::findRule(request.function);
   const size_t expected =
       rule != nullptr

@@ -1,5 +1,5 @@
-// Reply checks in the order the library has always applied them: slave address, exception,
-// length, checksum; then the values are unpacked by the request.
+// Reply checks: slave address, function (exception), length, checksum, then whether the reply
+// answers this very request (byte count, write echo); only then are the values unpacked.
 #include "codec/adu.h"
 #include "codec/codec.h"
 #include "codec/framing_ops.h"
@@ -35,6 +35,8 @@ int checkFrame(const FramingOps& ops, uint16_t framing, const ModbusRequest& req
   if (slave != request.slave) return MB_ERR_WRONG_SLAVE;
   uint8_t function = 0;
   if (ops.aduByteAt(reply, received, 1, function) && (function & kExceptionFlag) != 0) {
+    // An exception to another function answers another request.
+    if (function != (request.function | kExceptionFlag)) return MB_ERR_REPLY_MISMATCH;
     return exceptionResult(ops, reply, received);
   }
   if (received != expectedReply) return MB_ERR_TIMEOUT;
@@ -42,12 +44,16 @@ int checkFrame(const FramingOps& ops, uint16_t framing, const ModbusRequest& req
 
   if (rule == nullptr) return MB_ERR_FUNCTION;
   if (const int code = checkRequest(framing, rule->kind, request); code != MB_OK) return code;
+  if (function != request.function) return MB_ERR_REPLY_MISMATCH;
   // Unpacking follows the request's count, so the reply must have exactly the request's length
   // even when the caller's expected length says otherwise.
   const size_t valueBytes = detail::wireValueBytes(framing, request);
   uint8_t adu[detail::kMaxAduBytes];
   const size_t aduLength = ops.decode(reply, received, adu, sizeof adu);
   if (aduLength != detail::replyAduLength(*rule, valueBytes, request)) return MB_ERR_TIMEOUT;
+  if (!detail::replyAnswersRequest(*rule, valueBytes, request, dataArea, adu)) {
+    return MB_ERR_REPLY_MISMATCH;
+  }
   detail::unpackReplyAdu(*rule, valueBytes, request, adu, dataArea);
   return MB_OK;
 }

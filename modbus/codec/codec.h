@@ -44,9 +44,11 @@ BuiltFrame buildRequest(uint16_t framing, const ModbusRequest& request, const ui
 
 // Checks the `received` bytes of a reply against the request and, when it passes, unpacks its
 // values into `dataArea` (MB_DATA_AREA_BYTES bytes). Returns the result code: 267 another
-// slave; the exception code (263 when it is missing or 0); 263 when received is not
-// expectedReply, or not the length the request's reply has; 265 checksum; then 261 or 260 for
-// a request that checkRequest refuses; else 0 and the values. No data area gives 262; a
+// slave; the exception code (263 when it is missing or 0; 274 when the exception is to another
+// function); 263 when received is not expectedReply, or not the length the request's reply
+// has; 265 checksum; then 261 or 260 for a request that checkRequest refuses; 274 for a reply
+// that does not answer this request (another function code, another byte count, a write echo
+// of another address, value, count or masks); else 0 and the values. No data area gives 262; a
 // broadcast write with expectedReply 0 gives 0. Nothing is read past `received`, nothing is
 // written past the request's values, and nothing at all when the result is not 0.
 int checkReply(uint16_t framing, const ModbusRequest& request, const uint8_t* reply,
@@ -60,7 +62,7 @@ BuiltFrame buildRequestAdu(uint16_t framing, const ModbusRequest& request,
                            const uint8_t* dataArea, uint8_t* out, size_t outSize);
 
 // Checks a reply ADU of `length` bytes like checkReply (another unit 267, exception code, 263
-// for a wrong length) and, from the request's unit, also 263 for another function code.
+// for a wrong length, 274 for a reply to another request).
 int checkReplyAdu(uint16_t framing, const ModbusRequest& request, const uint8_t* adu,
                   size_t length, uint8_t* dataArea);
 

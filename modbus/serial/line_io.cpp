@@ -67,6 +67,10 @@ void StartSignal::consume() {
   [[maybe_unused]] const ssize_t got = ::read(fd_, &count, sizeof count);
 }
 
+void LineIo::noteError(int error) {
+  if (error == EIO || error == ENXIO || error == ENODEV) lost_ = true;
+}
+
 LineIo::Ready LineIo::waitFor(short events, int remainingMs) const {
   pollfd fds[2] = {{portFd_, events, 0}, {wake_.fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, remainingMs);
@@ -77,7 +81,7 @@ LineIo::Ready LineIo::waitFor(short events, int remainingMs) const {
   return Ready::Failed;  // hang-up or error on the port without data
 }
 
-std::optional<size_t> LineIo::read(uint8_t* data, size_t length, int timeoutMs) const {
+std::optional<size_t> LineIo::read(uint8_t* data, size_t length, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   size_t done = 0;
   while (done < length) {
@@ -86,6 +90,7 @@ std::optional<size_t> LineIo::read(uint8_t* data, size_t length, int timeoutMs) 
       case Ready::Woken:
         return std::nullopt;
       case Ready::Failed:
+        lost_ = true;  // the device hung up or failed
         return done;
       case Ready::TimedOut:
         if (remaining == 0) return done;
@@ -96,14 +101,19 @@ std::optional<size_t> LineIo::read(uint8_t* data, size_t length, int timeoutMs) 
     const ssize_t got = ::read(portFd_, data + done, length - done);
     if (got > 0) {
       done += static_cast<size_t>(got);
-    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    } else if (got == 0) {
+      // The port is non-blocking, so "nothing yet" is EAGAIN: an end of file is a hang-up.
+      lost_ = true;
+      return done;
+    } else if (errno != EAGAIN && errno != EINTR) {
+      noteError(errno);
       return done;
     }
   }
   return done;
 }
 
-std::optional<size_t> LineIo::write(const uint8_t* data, size_t length, int timeoutMs) const {
+std::optional<size_t> LineIo::write(const uint8_t* data, size_t length, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   size_t done = 0;
   while (done < length) {
@@ -112,13 +122,17 @@ std::optional<size_t> LineIo::write(const uint8_t* data, size_t length, int time
       done += static_cast<size_t>(put);
       continue;
     }
-    if (put < 0 && errno != EAGAIN && errno != EINTR) return done;
+    if (put < 0 && errno != EAGAIN && errno != EINTR) {
+      noteError(errno);
+      return done;
+    }
     const int remaining = msUntil(deadline);
     if (remaining == 0) return done;
     switch (waitFor(POLLOUT, remaining)) {
       case Ready::Woken:
         return std::nullopt;
       case Ready::Failed:
+        lost_ = true;
         return done;
       case Ready::TimedOut:
       case Ready::Port:

@@ -46,21 +46,28 @@ class StartSignal {
 };
 
 // Port operations bounded by a time-out. Each returns std::nullopt when the wake signal cut it
-// short, else the number of bytes moved (fewer than asked on time-out or error).
+// short, else the number of bytes moved (fewer than asked on time-out or error). An error that
+// means the device itself failed or went away (EIO, ENXIO, ENODEV, a hang-up, an end of file)
+// ends the operation at once and marks the port lost; it stays lost.
 class LineIo {
  public:
   LineIo(int portFd, const WakeSignal& wake) : portFd_(portFd), wake_(wake) {}
 
-  std::optional<size_t> read(uint8_t* data, size_t length, int timeoutMs) const;
-  std::optional<size_t> write(const uint8_t* data, size_t length, int timeoutMs) const;
+  std::optional<size_t> read(uint8_t* data, size_t length, int timeoutMs);
+  std::optional<size_t> write(const uint8_t* data, size_t length, int timeoutMs);
+  bool portLost() const { return lost_; }
 
  private:
   // Waits until the port is ready for `events` or the deadline (ms from now) passes.
   enum class Ready { Port, TimedOut, Woken, Failed };
   Ready waitFor(short events, int remainingMs) const;
 
+  // Marks the port lost when `error` (an errno) says the device is gone.
+  void noteError(int error);
+
   int portFd_;
   const WakeSignal& wake_;
+  bool lost_ = false;
 };
 
 }  // namespace brennix

@@ -100,8 +100,26 @@ class SerialWorker {
     local_.lineWatch->onLineHangUp();
   }
 
+  // A direct serial line whose device failed or went away (an adapter pulled out). A modem
+  // line's hang-up is its call's business.
+  bool portLost() const { return local_.lineWatch == nullptr && io_.portLost(); }
+
+  // A transaction on a lost port ends at once with 273, without touching the device, until the
+  // connection is closed.
+  void endOnLostPort() {
+    if (record_.transparent.load(std::memory_order_relaxed) != 0) {
+      record_.transparentReplyLength = 0;
+    }
+    record_.status.store(MB_ERR_PORT_LOST, std::memory_order_relaxed);
+    announce(ringIndex(record_.debugPos.load(std::memory_order_relaxed)), 0);
+  }
+
   // One transaction, from the purge to the announcement. False when closing cut it short.
   bool transact() {
+    if (portLost()) {
+      endOnLostPort();
+      return true;
+    }
     local_.port.purge();
     const bool transparent = record_.transparent.load(std::memory_order_relaxed) != 0;
     const uint8_t* frame = local_.frame;
@@ -127,7 +145,10 @@ class SerialWorker {
     std::optional<size_t> received = 0;
     const uint8_t* reply = local_.frame;
     bool failed = true;
-    if (transparent) {
+    if (portLost()) {
+      // The write found the device gone: there is nothing to wait for.
+      if (transparent) record_.transparentReplyLength = 0;
+    } else if (transparent) {
       received = collectRawReply();
       if (received) {
         record_.transparentReplyLength = static_cast<uint32_t>(*received);
@@ -147,6 +168,7 @@ class SerialWorker {
       return false;
     }
     if (!received) return false;
+    if (portLost()) record_.status.store(MB_ERR_PORT_LOST, std::memory_order_relaxed);
     announce(conversationStart, *written + *received);
     watchAfterTransaction(reply, *received, failed);
     return true;
@@ -161,6 +183,8 @@ class SerialWorker {
     if (keyed) {
       local_.port.setRts(true);
       if (!local_.wake.sleep(record_.rtsOnDelayMs)) return std::nullopt;
+      // What arrived during the delay (the tail of an earlier, late answer) is no reply to this.
+      if (record_.rtsOnDelayMs != 0) local_.port.purge();
     }
     const std::optional<size_t> written = io_.write(frame, length, record_.timeoutMs);
     if (!written) return std::nullopt;

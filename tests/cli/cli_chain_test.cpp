@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -245,6 +246,40 @@ TEST_F(CliChain, WriteNamesTheParametersTheGovernorRefused) {
   EXPECT_TRUE(Contains(run.err, "Parameter 4: Slave Device Exception Response 3")) << Describe(run);
   EXPECT_FALSE(Contains(run.err, "Parameter 5:")) << Describe(run);
   EXPECT_EQ(simRegisters(40001, 40), before);
+}
+
+// The numbers of the parameters a Write All names as not written ("Parameter N: ...").
+std::vector<std::string> ParametersNamed(const std::string& err) {
+  std::vector<std::string> named;
+  for (const std::string& line : Split(err, '\n')) {
+    if (line.rfind("Parameter ", 0) == 0) named.push_back(line.substr(0, line.find(':')));
+  }
+  return named;
+}
+
+// A governor whose answers to writes come one write late: each write is answered only by the
+// echo of the write before it. No write is confirmed, so parameters the governor took (their
+// registers, moved away before, hold the file's values again) are named as not written.
+TEST_F(CliChain, WriteNamesTheParametersAnsweredOnlyByTheEchoOfAnEarlierWrite) {
+  startSim("7630");
+  ASSERT_EQ(kelmora({"read", "setup.txt"}).status, 0);
+  const std::vector<int16_t> original = simRegisters(40001, 21);
+  const int moved[] = {1, 2, 10};  // parameters 2, 3 and 11
+  for (int p : moved) {
+    simCommand("set " + std::to_string(40001 + p) + " " + std::to_string(original[static_cast<size_t>(p)] + 7));
+  }
+  simCommand("fault lagging");
+
+  const KelmoraRun run = kelmora({"write", "setup.txt"});
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_TRUE(Contains(run.err, "These parameters were not written to the governor:")) << Describe(run);
+  const std::vector<std::string> named = ParametersNamed(run.err);
+  const std::vector<int16_t> after = simRegisters(40001, 21);
+  for (int p : moved) {
+    ASSERT_EQ(after[static_cast<size_t>(p)], original[static_cast<size_t>(p)]) << "not written: " << p + 1;
+    const std::string label = "Parameter " + std::to_string(p + 1);
+    EXPECT_NE(std::find(named.begin(), named.end(), label), named.end()) << label << "\n" << Describe(run);
+  }
 }
 
 TEST_F(CliChain, WriteOfAnotherGovernorsFileChangesNothing) {

@@ -111,6 +111,7 @@ TEST_P(LargestReplies, UnpackWholeIntoTheDataArea) {
                   width);
     }
   }
+  adu[2] = static_cast<uint8_t>(adu.size() - 3);  // 256 data bytes are counted as 0
   const std::vector<uint8_t> reply = sealReply(c.framing, adu);
 
   const std::vector<uint8_t> writeArea(MB_DATA_AREA_BYTES, 0);

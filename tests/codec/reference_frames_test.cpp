@@ -70,6 +70,16 @@ std::vector<uint8_t> areaAfterReply(const ReferenceExchange& exchange) {
   return area;
 }
 
+// The reference reply passes the check in `framing` and leaves the data area as it should. A
+// write's echo is compared with the values its data area still holds; it unpacks nothing.
+void expectReplyTaken(uint16_t framing, const FramingCase& c) {
+  const bool write = c.exchange->unpacked.empty();
+  std::vector<uint8_t> area =
+      write ? c.exchange->writeArea : std::vector<uint8_t>(MB_DATA_AREA_BYTES, kUntouched);
+  EXPECT_EQ(checkExact(framing, c.exchange->request, c.reply(), c.reply().size(), area), MB_OK);
+  EXPECT_EQ(area, write ? c.exchange->writeArea : areaAfterReply(*c.exchange));
+}
+
 class ReferenceFrames : public testing::TestWithParam<FramingCase> {};
 
 TEST_P(ReferenceFrames, BuildsTheReferenceRequest) {
@@ -83,10 +93,7 @@ TEST_P(ReferenceFrames, BuildsTheReferenceRequest) {
 
 TEST_P(ReferenceFrames, ChecksAndUnpacksTheReferenceReply) {
   const FramingCase& c = GetParam();
-  std::vector<uint8_t> area(MB_DATA_AREA_BYTES, kUntouched);
-  EXPECT_EQ(checkExact(c.framing(), c.exchange->request, c.reply(), c.reply().size(), area),
-            MB_OK);
-  EXPECT_EQ(area, areaAfterReply(*c.exchange));
+  expectReplyTaken(c.framing(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codec, ReferenceFrames, testing::ValuesIn(allCases()),
@@ -104,9 +111,7 @@ TEST_P(ReferenceFramesInDanielsFraming, AreTheSameAsInThePlainFraming) {
   EXPECT_EQ(frame, c.request());
   EXPECT_EQ(built.expectedReply, c.reply().size());
 
-  std::vector<uint8_t> area(MB_DATA_AREA_BYTES, kUntouched);
-  EXPECT_EQ(checkExact(daniels, c.exchange->request, c.reply(), c.reply().size(), area), MB_OK);
-  EXPECT_EQ(area, areaAfterReply(*c.exchange));
+  expectReplyTaken(daniels, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codec, ReferenceFramesInDanielsFraming, testing::ValuesIn(plainCases()),

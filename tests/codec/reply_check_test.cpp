@@ -1,4 +1,4 @@
-// Reply checks: exceptions, rejects and bounds. A reply that fails leaves the data area as it
+// Reply checks: exceptions, rejects, replies to another request, and bounds. A reply that fails leaves the data area as it
 // was; one that passes writes exactly the request's values and nothing past them.
 #include <gtest/gtest.h>
 
@@ -37,8 +37,15 @@ std::vector<uint8_t> value16(uint16_t value) {
   return bytes;
 }
 
+std::vector<uint8_t> value32(uint32_t value) {
+  std::vector<uint8_t> bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
 std::vector<ReplyCase> replyCases() {
   const auto A = bytesOf;
+  const auto S = sealReply;
   return {
       // Exception replies: the code, whatever the length and the checksum.
       {"RtuException", kRtu, kRead10, {0x01, 0x83, 0x02, 0xC0, 0xF1}, 25, 2, {}},
@@ -88,9 +95,9 @@ std::vector<ReplyCase> replyCases() {
        value16(0x0102)},
       // Bounds: values are unpacked by the request's count from a reply of exactly its length.
       {"RtuByteCountLargerThanRequested", kRtu, kRead1, {0x01, 0x03, 0xFF, 0x01, 0x02, 0xA9, 0xE5},
-       7, MB_OK, value16(0x0102)},
-      {"AsciiByteCountLargerThanRequested", kAscii, kRead1, A(":0103FF0102FA\r\n"), 15, MB_OK,
-       value16(0x0102)},
+       7, MB_ERR_REPLY_MISMATCH, {}},
+      {"AsciiByteCountLargerThanRequested", kAscii, kRead1, A(":0103FF0102FA\r\n"), 15,
+       MB_ERR_REPLY_MISMATCH, {}},
       {"RtuReplyOfALargerRead", kRtu, kRead1,
        {0x01, 0x03, 0x04, 0x01, 0x02, 0x03, 0x04, 0x5B, 0x3C}, 9, MB_ERR_TIMEOUT, {}},
       {"AsciiReplyOfALargerRead", kAscii, kRead1, A(":01030401020304EE\r\n"), 19, MB_ERR_TIMEOUT,
@@ -101,6 +108,51 @@ std::vector<ReplyCase> replyCases() {
        MB_ERR_FUNCTION, {}},
       {"CountBeyondTheDataArea", kRtu, {1, 3, 1, 200}, {0x01, 0x03, 0x02, 0x01, 0x02, 0x38, 0x15},
        7, MB_ERR_COUNT, {}},
+      // Replies of the right length and checksum that answer another request. The data area
+      // of a write holds kUntouched bytes, so its values on the wire are 0xEEEE.
+      {"RtuOtherFunction", kRtu, kRead1, S(kRtu, {1, 4, 2, 1, 2}), 7, MB_ERR_REPLY_MISMATCH, {}},
+      {"AsciiOtherFunction", kAscii, kRead1, S(kAscii, {1, 4, 2, 1, 2}), 15,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuExceptionToOtherFunction", kRtu, kRead1, S(kRtu, {1, 0x84, 2}), 7,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"AsciiExceptionToOtherFunction", kAscii, kRead1, S(kAscii, {1, 0x86, 2}), 15,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuByteCountZero", kRtu, kRead1, S(kRtu, {1, 3, 0, 1, 2}), 7, MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuCoilByteCountOfAnotherRead", kRtu, {1, 1, 1, 9}, S(kRtu, {1, 1, 1, 0xFF, 0x01}), 7,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuItemsByteCountOfAnotherRead", kRtu, {1, 65, 1, 1}, S(kRtu, {1, 65, 2, 1, 2, 3, 4}), 9,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"DanielsRtuLongRegisters", MB_FRAMING_DANIELS_RTU, {1, 3, 5001, 1},
+       S(MB_FRAMING_DANIELS_RTU, {1, 3, 4, 1, 2, 3, 4}), 9, MB_OK, value32(0x01020304)},
+      {"DanielsRtuLongRegistersCountedShort", MB_FRAMING_DANIELS_RTU, {1, 3, 5001, 1},
+       S(MB_FRAMING_DANIELS_RTU, {1, 3, 2, 1, 2, 3, 4}), 9, MB_ERR_REPLY_MISMATCH, {}},
+      {"DanielsAsciiLongRegistersCountedShort", MB_FRAMING_DANIELS_ASCII, {1, 4, 5001, 1},
+       S(MB_FRAMING_DANIELS_ASCII, {1, 4, 2, 1, 2, 3, 4}), 19, MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuWriteRegisterEcho", kRtu, {1, 6, 12, 1}, S(kRtu, {1, 6, 0, 11, 0xEE, 0xEE}), 8, MB_OK,
+       {}},
+      {"RtuWriteRegisterEchoOfAnotherRegister", kRtu, {1, 6, 12, 1},
+       S(kRtu, {1, 6, 0, 10, 0xEE, 0xEE}), 8, MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuWriteRegisterEchoOfAnotherValue", kRtu, {1, 6, 12, 1}, S(kRtu, {1, 6, 0, 11, 0, 5}), 8,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"AsciiWriteRegisterEchoOfAnotherRegister", kAscii, {1, 6, 12, 1},
+       S(kAscii, {1, 6, 0, 10, 0xEE, 0xEE}), 17, MB_ERR_REPLY_MISMATCH, {}},
+      {"DanielsAsciiWriteRegisterEchoOfAnotherRegister", MB_FRAMING_DANIELS_ASCII, {1, 6, 12, 1},
+       S(MB_FRAMING_DANIELS_ASCII, {1, 6, 0, 10, 0xEE, 0xEE}), 17, MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuWriteCoilEchoOfOff", kRtu, {1, 5, 1, 1}, S(kRtu, {1, 5, 0, 0, 0, 0}), 8,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuWriteCoilsEcho", kRtu, {1, 15, 1, 9}, S(kRtu, {1, 15, 0, 0, 0, 9}), 8, MB_OK, {}},
+      {"RtuWriteCoilsEchoOfAnotherAddress", kRtu, {1, 15, 1, 9}, S(kRtu, {1, 15, 0, 1, 0, 9}), 8,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuWriteRegistersEchoOfAnotherCount", kRtu, kWrite16, S(kRtu, {17, 16, 0, 1, 0, 3}), 8,
+       MB_ERR_REPLY_MISMATCH, {}},
+      {"DanielsRtuWriteLongRegistersEchoOfAnotherCount", MB_FRAMING_DANIELS_RTU, {1, 16, 5001, 2},
+       S(MB_FRAMING_DANIELS_RTU, {1, 16, 0x13, 0x88, 0, 4}), 8, MB_ERR_REPLY_MISMATCH, {}},
+      {"RtuMaskWriteEcho", kRtu, {1, 22, 1, 2}, S(kRtu, {1, 22, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE}),
+       10, MB_OK, {}},
+      {"RtuMaskWriteEchoOfAnotherOrMask", kRtu, {1, 22, 1, 2},
+       S(kRtu, {1, 22, 0, 0, 0xEE, 0xEE, 0x00, 0x01}), 10, MB_ERR_REPLY_MISMATCH, {}},
+      {"AsciiMaskWriteEchoOfAnotherAndMask", kAscii, {1, 22, 1, 2},
+       S(kAscii, {1, 22, 0, 0, 0xEE, 0xEF, 0xEE, 0xEE}), 21, MB_ERR_REPLY_MISMATCH, {}},
       // Broadcast writes await nothing; a read is never satisfied by silence.
       {"BroadcastWrite", kRtu, {0, 16, 1, 2}, {}, 0, MB_OK, {}},
       {"BroadcastWriteAscii", kAscii, {0, 5, 1, 1}, {}, 0, MB_OK, {}},
@@ -146,14 +198,24 @@ TEST(ReplyCheckRobustness, MangledRepliesNeverOverrun) {
                                 static_cast<uint16_t>(pick(4990, 5010)),
                                 static_cast<uint16_t>(pick(1, 130))};
     std::vector<uint8_t> frame(kFrameBufferSize);
-    const std::vector<uint8_t> writeArea(MB_DATA_AREA_BYTES, 1);
+    // The check compares a write's echo with the values in the data area it is given.
+    const std::vector<uint8_t> writeArea(MB_DATA_AREA_BYTES, kUntouched);
     const auto built = buildRequest(framing, request, writeArea.data(), frame.data(), frame.size());
     if (built.status != MB_OK) continue;  // a request the checks refuse never gets a reply
+    std::vector<uint8_t> requestAdu(kFrameBufferSize);
+    brennix::codec::buildRequestAdu(framing, request, writeArea.data(), requestAdu.data(),
+                                    requestAdu.size());
 
     std::vector<uint8_t> adu(isAsciiFraming(framing) ? (built.expectedReply - 5) / 2 : built.expectedReply - 2);
     for (auto& b : adu) b = static_cast<uint8_t>(pick(0, 255));
     adu[0] = request.slave;
     adu[1] = request.function;
+    if (unpackedBytes(framing, request) > 0) {
+      adu[2] = static_cast<uint8_t>(adu.size() - 3);  // a read's byte count
+    } else {
+      std::copy(requestAdu.begin() + 2, requestAdu.begin() + static_cast<long>(adu.size()),
+                adu.begin() + 2);  // a write's echo
+    }
     std::vector<uint8_t> reply = sealReply(framing, adu);
     ASSERT_EQ(reply.size(), built.expectedReply);
     const size_t mutation = pick(0, 3);
@@ -167,7 +229,7 @@ TEST(ReplyCheckRobustness, MangledRepliesNeverOverrun) {
     std::vector<uint8_t> area(MB_DATA_AREA_BYTES, kUntouched);
     const int code = checkExact(framing, request, reply, built.expectedReply, area);
     const bool known = code <= 255 || code == MB_ERR_TIMEOUT || code == MB_ERR_CHECKSUM ||
-                       code == MB_ERR_WRONG_SLAVE;
+                       code == MB_ERR_WRONG_SLAVE || code == MB_ERR_REPLY_MISMATCH;
     ASSERT_TRUE(code >= 0 && known) << "code " << code;
     const size_t written = code == MB_OK ? unpackedBytes(framing, request) : 0;
     for (size_t i = written; i < area.size(); ++i) {

@@ -161,6 +161,21 @@ TEST_F(LibraryAgainstSim, SilentGovernorTimesOutWithOnlyTheRequestInTheConversat
   EXPECT_EQ(sim_->command("get 40001"), "ok 100");
 }
 
+// A governor whose answers to writes come one write late: a write answered only by the echo of
+// the write before it is never taken for written.
+TEST_F(LibraryAgainstSim, AWriteAnsweredByTheEchoOfTheWriteBeforeIsNotTaken) {
+  EXPECT_EQ(sim_->command("fault lagging"), "ok fault lagging");
+  const Outcome first = link_->write(6, 1, {110});
+  ASSERT_TRUE(first.notified);
+  EXPECT_EQ(first.status, MB_ERR_TIMEOUT);  // its echo is held back for the next write
+  const Outcome second = link_->write(6, 1, {111});
+  ASSERT_TRUE(second.notified);
+  EXPECT_EQ(second.status, MB_ERR_REPLY_MISMATCH) << BrennixResultText(second.status);
+  const Outcome read = link_->read(3, 1, 1);
+  EXPECT_EQ(read.status, MB_OK) << BrennixResultText(read.status);
+  EXPECT_EQ(read.values, v({111}));  // the governor took it; the link could not confirm it
+}
+
 TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) {
   start({"--late-ms", "200"});
   EXPECT_EQ(sim_->command("fault late"), "ok fault late");

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -25,9 +27,26 @@ PtyPort::PtyPort(int comNumber) : comNumber_(comNumber) {
   }
 }
 
-PtyPort::~PtyPort() {
+PtyPort::~PtyPort() { hangUp(); }
+
+void PtyPort::hangUp() {
+  if (master_ < 0) return;  // the name may belong to a new pair by now
   unlink(link_.c_str());
   close(master_);
+  master_ = -1;
+}
+
+bool PtyPort::awaitTerminalInput(int timeoutMs) const {
+  std::error_code error;
+  const std::filesystem::path terminal = std::filesystem::canonical(link_, error);
+  if (error) return false;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code gone;
+    if (std::filesystem::read_symlink(fd.path(), gone) != terminal || gone) continue;
+    pollfd watch{std::stoi(fd.path().filename().string()), POLLIN, 0};
+    return poll(&watch, 1, timeoutMs) == 1 && (watch.revents & POLLIN) != 0;
+  }
+  return false;
 }
 
 std::vector<uint8_t> PtyPort::read(size_t count, int timeoutMs) const {

@@ -24,6 +24,12 @@ class PtyPort {
   // Reads until `timeoutMs` passes without a byte.
   std::vector<uint8_t> readUntilQuiet(int timeoutMs) const;
   void write(const std::vector<uint8_t>& bytes) const;
+  // Waits until what was written can be read at the terminal side, which the library holds
+  // open in this process. False when it cannot be seen within timeoutMs.
+  bool awaitTerminalInput(int timeoutMs) const;
+  // Tears the pair down, as when a USB adapter is pulled out: the controlling side is closed
+  // and the COM name removed. The terminal side the library holds reports a hang-up.
+  void hangUp();
 
  private:
   int comNumber_;
