@@ -1,16 +1,20 @@
 #include "platform/serial_port.h"
 
+#include "platform/port_trouble.h"
 #include "platform/serial_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -39,28 +43,51 @@ bool waitReady(int fd, short events, bool forever, Clock::time_point deadline) {
   }
 }
 
+// The terminal side of a Unix98 pseudo-terminal pair (majors 136 to 143).
+bool isPseudoTerminal(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned kind = major(info.st_rdev);
+  return kind >= 136 && kind <= 143;
+}
+
 }  // namespace
+
+bool SerialPort::fail(const std::string& reason) {
+  failure_ = reason;
+  return false;
+}
+
+bool SerialPort::failOpening(const std::string& devicePath, int error) {
+  failure_ = describeOpenFailure(devicePath, error);
+  errno = error;  // as the failed call left it, for callers that tell busy from the rest
+  return false;
+}
 
 bool SerialPort::open(const std::string& devicePath) {
   close();
+  failure_.clear();
+  if (devicePath.empty()) return fail("no such device");
   const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return failOpening(devicePath, errno);
   termios attributes{};
   // TIOCEXCL keeps other openers out of the device; the flock also keeps out programs that run
   // with privileges which TIOCEXCL lets through.
   const bool ready = tcgetattr(fd, &attributes) == 0 && ioctl(fd, TIOCEXCL) == 0 &&
                      flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (!ready) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return failOpening(devicePath, error);
   }
   cfmakeraw(&attributes);
   attributes.c_cflag |= CLOCAL | CREAD;
   attributes.c_cc[VMIN] = 0;
   attributes.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &attributes) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return failOpening(devicePath, error);
   }
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
@@ -76,11 +103,25 @@ void SerialPort::close() {
 }
 
 bool SerialPort::configure(const LineSettings& settings) {
-  termios attributes{};
-  if (fd_ < 0 || tcgetattr(fd_, &attributes) != 0) return false;
-  if (!applyLineSettings(settings, attributes)) return false;
-  // No read-back check: a pseudo-terminal keeps 8 data bits and no parity whatever is asked.
-  return tcsetattr(fd_, TCSANOW, &attributes) == 0;
+  termios current{};
+  if (fd_ < 0 || tcgetattr(fd_, &current) != 0) return fail("the port is not open");
+  termios attributes = current;
+  if (!applyLineSettings(settings, attributes)) {
+    return fail("line settings not supported (" + std::to_string(settings.baudRate) + " baud, " +
+                std::to_string(settings.dataBits) + " data bits, parity code " +
+                std::to_string(settings.parity) + ", stop bits code " +
+                std::to_string(settings.stopBits) + ")");
+  }
+  if (tcsetattr(fd_, TCSANOW, &attributes) == 0) return true;
+  if (errno == EINVAL && isPseudoTerminal(fd_)) {
+    // Some kernels refuse a change of character size or parity on a pseudo-terminal; it has no
+    // such bits on its wire, so keep its own and apply the rest.
+    constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CMSPAR;
+    attributes.c_cflag = (attributes.c_cflag & ~kFraming) | (current.c_cflag & kFraming);
+    attributes.c_iflag = (attributes.c_iflag & ~INPCK) | (current.c_iflag & INPCK);
+    if (tcsetattr(fd_, TCSANOW, &attributes) == 0) return true;
+  }
+  return fail(std::string("line settings refused: ") + std::strerror(errno));
 }
 
 void SerialPort::purge() {

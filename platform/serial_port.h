@@ -23,14 +23,19 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Opens a device path exclusively (TIOCEXCL), raw, non-blocking underneath. False on failure.
+  // Opens a device path exclusively (TIOCEXCL), raw, non-blocking underneath. False on failure,
+  // with the reason in failure() and errno as the failed call left it.
   bool open(const std::string& devicePath);
   void close();
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  // Applies the line settings. False when the device refuses them (e.g. an unsupported rate).
+  // Applies the line settings. False when the device refuses them (e.g. an unsupported rate),
+  // with the reason in failure(). A pseudo-terminal that refuses a change of parity or data bits
+  // keeps its own (it carries bytes, not bits), and the settings count as applied.
   bool configure(const LineSettings& settings);
+  // Why the last open() or configure() failed, for the technician; empty after a success.
+  const std::string& failure() const { return failure_; }
   // Discards whatever waits in both directions.
   void purge();
   // Raises or drops RTS. Devices without modem-control lines (a pseudo-terminal) refuse it; after
@@ -48,8 +53,12 @@ class SerialPort {
   size_t read(uint8_t* data, size_t length, int timeoutMs);
 
  private:
+  bool fail(const std::string& reason);
+  bool failOpening(const std::string& devicePath, int error);
+
   int fd_ = -1;
   bool hasRts_ = true;
+  std::string failure_;
 };
 
 }  // namespace platform

@@ -64,8 +64,9 @@ int32_t connect(const PollRequest& r, platform::WindowHandle window, uint32_t me
     default: id = ConnectRTU(r.port, r.timeoutMs, &r.settings); break;
   }
   if (id < 1) {
-    outcome.failure = "cannot open COM" + std::to_string(r.port) + " (" +
-                      platform::resolveComPort(r.port) + ")";
+    std::vector<char> reason(static_cast<size_t>(GetConnectFailure(r.port, nullptr, 0)) + 1);
+    GetConnectFailure(r.port, reason.data(), static_cast<int32_t>(reason.size()));
+    outcome.failure = "cannot open COM" + std::to_string(r.port) + ": " + reason.data();
     return id;
   }
   HookRspNotification(id, window, message, 0);

@@ -155,6 +155,28 @@ TEST_F(SerialPortTest, RefusedSettingsLeaveTheLineAlone) {
   EXPECT_EQ(cfgetospeed(&attributes), B9600);
 }
 
+// The kernel refuses a change of parity or data bits alone on a pseudo-terminal (EINVAL, as
+// nothing it was asked could be done); the line is still usable, so the settings count as
+// applied, as they do when the rate changes with them.
+TEST_F(SerialPortTest, ParityOrDataBitsAloneChangedOnAPseudoTerminalAreAccepted) {
+  ASSERT_TRUE(port_.configure(LineSettings{9600, 0, 0, 8, false, false}));
+  EXPECT_TRUE(port_.configure(LineSettings{9600, 2, 0, 8, false, false})) << port_.failure();
+  EXPECT_TRUE(port_.configure(LineSettings{9600, 1, 2, 7, false, false})) << port_.failure();
+  EXPECT_EQ(port_.failure(), "");
+  const termios attributes = currentAttributes();
+  EXPECT_EQ(cfgetospeed(&attributes), B9600);
+  EXPECT_NE(attributes.c_cflag & CSTOPB, 0u);  // what could be applied was
+  const uint8_t byte = 0x42;
+  EXPECT_EQ(port_.write(&byte, 1, kPatientMs), 1u);
+  EXPECT_EQ(deviceReceives(1), "\x42");
+}
+
+TEST_F(SerialPortTest, RefusedSettingsSayWhy) {
+  EXPECT_FALSE(port_.configure(LineSettings{14400, 0, 0, 8, false, false}));
+  EXPECT_EQ(port_.failure(),
+            "line settings not supported (14400 baud, 8 data bits, parity code 0, stop bits code 0)");
+}
+
 TEST_F(SerialPortTest, BytesTravelBothWaysUnchanged) {
   ASSERT_TRUE(port_.configure(LineSettings{}));
   // Bytes a cooked terminal would alter: CR, LF, XON/XOFF, interrupt, NUL, 0xFF.

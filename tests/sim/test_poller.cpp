@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "poll_options.h"
 #include "poll_request.h"
@@ -176,8 +177,14 @@ class PollerProgram : public ::testing::Test {
     sim_ = SimProcess::start({}, error);
     ASSERT_TRUE(sim_) << error;
   }
-  PollRun poll(std::vector<std::string> args) {
+  // With `withErrors`, what the poller writes to its standard error comes among the lines.
+  PollRun poll(std::vector<std::string> args, bool withErrors = false) {
     args.insert(args.begin(), BRENNIX_POLL_BINARY);
+    if (withErrors) {
+      std::string command = "exec";
+      for (const std::string& arg : args) command += " '" + arg + "'";
+      args = {"/bin/sh", "-c", command + " 2>&1"};
+    }
     return testsupport::runToEnd(args);
   }
 
@@ -222,6 +229,22 @@ TEST_F(PollerProgram, FailuresGiveANonZeroExitStatus) {
   EXPECT_TRUE(run.lines.empty());
   run = poll({"--port", "1", "--read", "40001"});
   EXPECT_EQ(run.exitStatus, 2);
+}
+
+TEST_F(PollerProgram, APortThatCannotBeOpenedSaysWhy) {
+  const std::string com2 = dirs_.comDir() + "/COM2";
+  ASSERT_EQ(symlink("/nonexistent/ttyUSB9", com2.c_str()), 0);
+  PollRun run = poll({"--port", "2", "--read", "40001", "1"}, true);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.lines, Lines{"brennix-poll: cannot open COM2: no such device (" + com2 +
+                             " -> /nonexistent/ttyUSB9)"});
+  unlink(com2.c_str());
+  ASSERT_EQ(symlink("/dev/null", com2.c_str()), 0);
+  run = poll({"--port", "2", "--read", "40001", "1"}, true);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.lines, Lines{"brennix-poll: cannot open COM2: not a serial device (" + com2 +
+                             " -> /dev/null: a device that is no terminal)"});
+  unlink(com2.c_str());
 }
 
 }  // namespace

@@ -122,6 +122,16 @@ BRENNIX_EXPORT int32_t ConnectDanielsRTU(int32_t port, int32_t timeoutMs,
                                          const SerialSettings* settings);
 BRENNIX_EXPORT int32_t ConnectDanielsASCII(int32_t port, int32_t timeoutMs,
                                            const SerialSettings* settings);
+/* Why the last serial connect of COM<port> (1..9) in this process failed, for the technician:
+ * "busy (held by torvex, process 1234)", "busy (held by another program)", "permission denied
+ * on /dev/ttyS0 (join the dialout group: ...)", "no such device (/dev/ttyS0)", "not a serial
+ * device (/dev/null: a device that is no terminal)", "line settings refused: ...", "all 9
+ * connections are in use", ... Show it as "cannot open COM<port>: " + reason. Copies the
+ * zero-terminated reason into buffer (cut to size - 1 characters; nothing when buffer is null
+ * or size is 0) and returns its full length: 0 ("") when the port's last connect succeeded, when
+ * none was tried, or for a port outside 1..9. */
+BRENNIX_EXPORT int32_t GetConnectFailure(int32_t port, char* buffer, int32_t size);
+
 /* Modbus TCP: IPv4 address in network byte order. Connection id, or -1. */
 BRENNIX_EXPORT int32_t ConnectTCP(uint32_t address, const TcpConnectParams* params);
 
