@@ -17,6 +17,8 @@ namespace brennix {
 namespace {
 
 constexpr uint32_t kCloseWindow = platform::WM_USER + 1;
+constexpr uint32_t kSocketEvent = platform::WM_USER + 2;
+constexpr uint32_t kReplyTimer = 1;     // WM_TIMER's wParam for the reply time-out
 constexpr int64_t kReplyGraceMs = 500;  // the reply deadline is timeoutMs + this after sending
 constexpr uint8_t kMaskWrite = 22;      // not carried over TCP
 constexpr size_t kTransparentCrcBytes = 2;  // an RTU CRC ends a transparent string: not sent
@@ -136,9 +138,27 @@ void TcpLink::run() {
 // False when the window has been told to close.
 bool TcpLink::takeWindowMessages() {
   while (const std::optional<platform::WindowMessage> message = window_->tryGet()) {
-    if (message->message == kCloseWindow) return false;
+    if (!dispatch(*message)) return false;
   }
   return true;
+}
+
+// The socket window's procedure. Closing the window ends the connection as the peer's close
+// does (a connection whose thread is gone could never end a transaction). False then.
+bool TcpLink::dispatch(const platform::WindowMessage& message) {
+  switch (message.message) {
+    case kCloseWindow:
+      if (socketOpen_) onPeerClosed();
+      return false;
+    case kSocketEvent:
+      if (socketOpen_) receive();
+      return true;
+    case platform::WM_TIMER:
+      if (message.wParam == kReplyTimer && claimEnd()) onTimeout();
+      return true;
+    default:
+      return true;  // nothing else is handled
+  }
 }
 
 void TcpLink::receive() {
@@ -231,6 +251,12 @@ void TcpLink::onPeerClosed() {
 }
 
 // ---- either thread ------------------------------------------------------------------------
+
+platform::WindowHandle TcpLink::window() const { return window_->handle(); }
+
+void TcpLink::post(const platform::WindowMessage& message) {
+  platform::postMessage(window_->handle(), message.message, message.wParam, message.lParam);
+}
 
 // True for the one party (caller or thread) that ends the transaction waited for.
 bool TcpLink::claimEnd() { return awaiting_.exchange(false, std::memory_order_acq_rel); }

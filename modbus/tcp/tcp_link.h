@@ -36,6 +36,13 @@ class TcpLink {
   // True once the peer has closed the connection or it has failed: no request can be sent.
   bool closed() const { return closed_.load(std::memory_order_acquire); }
 
+  // The socket window, and a message for its procedure: the connection's thread handles it, as
+  // a window's procedure runs on its window's thread. WM_USER + 1 closes the window (and so the
+  // connection, reported as closed), WM_USER + 2 takes what has arrived on the socket, WM_TIMER
+  // with timer 1 is the reply time-out; any other message is left alone.
+  platform::WindowHandle window() const;
+  void post(const platform::WindowMessage& message);
+
   // Sends the request of the record, claimed busy by the caller: 0 when it is on its way (its
   // reply, time-out or the peer's close will end it), else the result code of a transaction
   // that has ended at once (busy cleared): 268 not sent whole, or a transparent string that does
@@ -47,6 +54,7 @@ class TcpLink {
           std::unique_ptr<platform::MessageWindow> window);
   void run();
   bool takeWindowMessages();
+  bool dispatch(const platform::WindowMessage& message);
   void receive();
   void takeFrame(const ReplyAssembler::Frame& frame);
   void onDeadline();

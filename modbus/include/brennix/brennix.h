@@ -156,6 +156,17 @@ BRENNIX_EXPORT int32_t WriteTransparentString(int32_t id, uint16_t length, const
 BRENNIX_EXPORT int32_t ReadTransparentResponse(int32_t id, uint16_t* length, uint8_t* buffer,
                                                uint16_t size);
 
+/* The procedure of a Modbus TCP connection's socket window (its handle is the record's
+ * socketWindow), with the platform's window-procedure arguments. The message is handled on the
+ * window's own thread, as a window procedure runs on its window's thread: WM_USER + 1 (0x0401)
+ * closes the window and with it the connection (a transaction waiting for its reply ends with
+ * 263 and the close is reported with MB_EVENT_TCP_CLOSED); WM_USER + 2 (0x0402), a socket event,
+ * takes what has arrived on the socket; WM_TIMER (0x0113) with wParam 1 is the reply time-out;
+ * any other message is left alone. 0, or 256 when the window is no socket window of this
+ * process. */
+BRENNIX_EXPORT int32_t MBAPWndProc(BrennixWindow window, uint32_t message, uint32_t wParam,
+                                   uint32_t lParam);
+
 /* Modem calls over data modems. */
 BRENNIX_EXPORT int32_t NumberOfLineDevices(void);
 BRENNIX_EXPORT int32_t GetLineDeviceName(int32_t device, char* buffer, uint16_t size);
