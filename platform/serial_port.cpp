@@ -114,11 +114,12 @@ bool SerialPort::configure(const LineSettings& settings) {
   }
   if (tcsetattr(fd_, TCSANOW, &attributes) == 0) return true;
   if (errno == EINVAL && isPseudoTerminal(fd_)) {
-    // Some kernels refuse a change of character size or parity on a pseudo-terminal; it has no
-    // such bits on its wire, so keep its own and apply the rest.
-    constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CMSPAR;
+    // Some kernels refuse a change of character size or parity generation on a
+    // pseudo-terminal; it has no such bits on its wire, so it keeps its own. The rest applies,
+    // the parity check and its sense (INPCK, PARODD) among it, so the other end can still see
+    // which parity was asked for.
+    constexpr tcflag_t kFraming = CSIZE | PARENB | CMSPAR;
     attributes.c_cflag = (attributes.c_cflag & ~kFraming) | (current.c_cflag & kFraming);
-    attributes.c_iflag = (attributes.c_iflag & ~INPCK) | (current.c_iflag & INPCK);
     if (tcsetattr(fd_, TCSANOW, &attributes) == 0) return true;
   }
   return fail(std::string("line settings refused: ") + std::strerror(errno));

@@ -166,6 +166,8 @@ TEST_F(SerialPortTest, ParityOrDataBitsAloneChangedOnAPseudoTerminalAreAccepted)
   const termios attributes = currentAttributes();
   EXPECT_EQ(cfgetospeed(&attributes), B9600);
   EXPECT_NE(attributes.c_cflag & CSTOPB, 0u);  // what could be applied was
+  EXPECT_NE(attributes.c_iflag & INPCK, 0u);   // parity is checked ...
+  EXPECT_NE(attributes.c_cflag & PARODD, 0u);  // ... and odd
   const uint8_t byte = 0x42;
   EXPECT_EQ(port_.write(&byte, 1, kPatientMs), 1u);
   EXPECT_EQ(deviceReceives(1), "\x42");

@@ -10,20 +10,24 @@ constexpr int kNotificationGraceMs = 10000;       // on top of the reply time-ou
 }  // namespace
 
 std::unique_ptr<LibraryLink> LibraryLink::open(uint16_t framing, int port, int timeoutMs,
-                                               std::string& error) {
+                                               std::string& error,
+                                               const SerialSettings* settings) {
   std::unique_ptr<LibraryLink> link(new LibraryLink());
   link->window_ = platform::MessageWindow::create();
   if (!link->window_) {
     error = "cannot create a message window";
     return nullptr;
   }
-  SerialSettings settings{};
-  settings.baudRate = 19200;
-  settings.dataBits = 8;
-  link->id_ = framing == MB_FRAMING_ASCII ? ConnectASCII(port, timeoutMs, &settings)
-                                          : ConnectRTU(port, timeoutMs, &settings);
+  SerialSettings line{};
+  line.baudRate = 19200;
+  line.dataBits = 8;
+  if (settings != nullptr) line = *settings;
+  link->id_ = framing == MB_FRAMING_ASCII ? ConnectASCII(port, timeoutMs, &line)
+                                          : ConnectRTU(port, timeoutMs, &line);
   if (link->id_ < 1) {
-    error = "connect to COM" + std::to_string(port) + " failed";
+    char reason[256] = "";
+    GetConnectFailure(port, reason, sizeof reason);
+    error = "connect to COM" + std::to_string(port) + " failed: " + reason;
     return nullptr;
   }
   link->timeoutMs_ = timeoutMs;

@@ -25,9 +25,11 @@ struct Outcome {
 
 class LibraryLink {
  public:
-  // `framing` is MB_FRAMING_RTU or MB_FRAMING_ASCII. Null with `error` set on failure.
+  // `framing` is MB_FRAMING_RTU or MB_FRAMING_ASCII; the line runs at 19200 baud, 8N1, unless
+  // `settings` says otherwise. Null with `error` set on failure.
   static std::unique_ptr<LibraryLink> open(uint16_t framing, int port, int timeoutMs,
-                                           std::string& error);
+                                           std::string& error,
+                                           const SerialSettings* settings = nullptr);
   ~LibraryLink();
   LibraryLink(const LibraryLink&) = delete;
   LibraryLink& operator=(const LibraryLink&) = delete;

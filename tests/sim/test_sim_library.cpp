@@ -176,6 +176,26 @@ TEST_F(LibraryAgainstSim, AWriteAnsweredByTheEchoOfTheWriteBeforeIsNotTaken) {
   EXPECT_EQ(read.values, v({111}));  // the governor took it; the link could not confirm it
 }
 
+// A COM entry saved with even parity against a governor set for even parity on the simulator's
+// pseudo-terminal: it connects and reads, and connects again, when the terminal keeps the
+// earlier rate and only the parity would change (a change the kernel refuses there).
+TEST_F(LibraryAgainstSim, EvenParityConnectsAndReconnects) {
+  start({"--parity", "even"});
+  link_.reset();  // it left the line at 19200 baud, 8N1
+  SerialSettings even{};
+  even.baudRate = 19200;
+  even.dataBits = 8;
+  even.parity = 2;
+  for (int round = 0; round < 2; ++round) {
+    std::string error;
+    const auto link = LibraryLink::open(MB_FRAMING_RTU, 1, kTimeoutMs, error, &even);
+    ASSERT_TRUE(link) << "round " << round << ": " << error;
+    const Outcome r = link->read(3, 901, 5);
+    EXPECT_EQ(r.status, MB_OK) << "round " << round << ": " << BrennixResultText(r.status);
+    EXPECT_EQ(r.values, v({8400, 23, 17, 40, 30}));
+  }
+}
+
 TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) {
   start({"--late-ms", "200"});
   EXPECT_EQ(sim_->command("fault late"), "ok fault late");
