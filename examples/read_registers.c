@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   settings.dataBits = 8;
   const int32_t id = ConnectRTU((int32_t)port, REPLY_TIMEOUT_MS, &settings);
   if (id < 0) {
-    fprintf(stderr, "%s: cannot open COM%ld\n", argv[0], port);
+    char reason[256];
+    GetConnectFailure((int32_t)port, reason, sizeof reason);
+    fprintf(stderr, "%s: cannot open COM%ld: %s\n", argv[0], port, reason);
     return 1;
   }
 
