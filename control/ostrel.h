@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -32,6 +33,10 @@ class Ostrel : public QObject {
   bool continuous() const { return continuous_; }
   void setEnabled(bool on) { enabled_ = on; }
   bool enabled() const { return enabled_; }
+  // Why the port did not open, when the last transaction failed for that (ErrorCode 305);
+  // empty otherwise.
+  void setOpenFailure(const QString& reason) { openFailure_ = reason; }
+  const QString& openFailure() const { return openFailure_; }
 
   // True while a transaction is outstanding.
   virtual bool busy() const = 0;
@@ -63,4 +68,5 @@ class Ostrel : public QObject {
   int16_t errorCode_ = 0;
   bool continuous_ = false;
   bool enabled_ = true;
+  QString openFailure_;
 };

@@ -34,6 +34,7 @@ void ServerOstrel::setData0(int16_t value) { start(TransactionKind::Write, value
 bool ServerOstrel::start(TransactionKind kind, int16_t value) {
   if (pending_ || !enabled()) return false;
   setErrorCode(control_error::kNone);
+  setOpenFailure(QString());
   const TransactionRequest request{kind, port(), node(), pointAddress(), dataLength()};
   MessageRecord message{};
   torvex::protocol::DataRequest& data = message.data;
@@ -88,7 +89,12 @@ void ServerOstrel::onReply(const MessageRecord& reply) {
     finish(read ? Outcome::ReadDone : Outcome::WriteDone);
   } else if (replyCode == (read ? code::kReadFailed : code::kWriteFailed)) {
     setResultCode(static_cast<int16_t>(reply.header.result));
-    finish(Outcome::CommError);
+    const std::string openFailure = torvex::protocol::openFailure(reply);
+    if (!openFailure.empty()) {
+      failToOpen(QString::fromStdString(openFailure));  // the server could not open the port
+    } else {
+      finish(Outcome::CommError);
+    }
   } else if (replyCode == code::kBadChannel) {
     fail(control_error::kInvalidSerialPort);
   } else {
@@ -100,6 +106,11 @@ void ServerOstrel::onReply(const MessageRecord& reply) {
 // transaction.
 void ServerOstrel::onOpenReplied(int openedPort, bool opened) {
   if (opened || !pending_ || !pending_->sent || pending_->port != openedPort) return;
+  failToOpen(link_.openFailure(openedPort));
+}
+
+void ServerOstrel::failToOpen(const QString& reason) {
+  setOpenFailure(reason);
   fail(control_error::kInvalidSerialPort);
 }
 

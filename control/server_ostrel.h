@@ -9,7 +9,8 @@
 // 256.. library codes such as 263 time-out) on failure. The control's own failures leave
 // ResultCode alone and set ErrorCode: 301 no server / no answer within the channel's time-out
 // and a margin, 302 no free message slot, 303..306 a property out of range (see
-// CheckTransaction), 305 also when the server cannot open the channel.
+// CheckTransaction), 305 also when the server cannot open the channel (OpenFailure then holds the
+// reason the server gave, such as "port busy (held by ..., process 1234)").
 //
 // Enabled False refuses transactions: ReadData returns False, nothing is sent, no event follows.
 // Continuous is accepted and has no effect (no repeated polling). Connect's argument is not
@@ -62,6 +63,8 @@ class ServerOstrel : public Ostrel {
   // Ends the outstanding transaction from the event loop, unless it has ended by then.
   void failLater(int16_t errorCode);
   void fail(int16_t errorCode);
+  // 305, with why the server could not open the port when it said.
+  void failToOpen(const QString& reason);
   void finish(Outcome outcome);
 
   TorvexLink& link_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/runtime.h"
+#include "server/protocol/message_access.h"
 
 namespace {
 
@@ -177,6 +178,11 @@ int TorvexLink::timeoutMsFor(int port) const {
   return target->openRequest->open.timeoutMs;
 }
 
+QString TorvexLink::openFailure(int port) const {
+  const Channel* target = channel(port);
+  return target != nullptr ? target->openFailure : QString();
+}
+
 void TorvexLink::sendRemembered() {
   for (int port = torvex::protocol::kFirstSerialChannel; port <= torvex::protocol::kLastSerialChannel;
        ++port) {
@@ -201,6 +207,8 @@ bool TorvexLink::takeOpenReply(const MessageRecord& reply) {
     const bool opened = reply.header.code == code::kOpened;
     target.state = opened ? OpenState::Open : OpenState::Failed;
     target.openTag = 0;
+    target.openFailure =
+        opened ? QString() : QString::fromStdString(torvex::protocol::openFailure(reply));
     emit openReplied(port, opened);
     return true;
   }

@@ -68,6 +68,9 @@ class TorvexLink : public QObject {
   Status sendOpen(int port);
   // Reply time-out of the channel as last opened (kDefaultTimeoutMs when never opened).
   int timeoutMsFor(int port) const;
+  // Why the server could not open `port` at its last open request ("" when it did or said
+  // nothing).
+  QString openFailure(int port) const;
 
  signals:
   // A reply to a transaction (every reply except those to open requests).
@@ -84,6 +87,7 @@ class TorvexLink : public QObject {
     OpenState state = OpenState::NotOpen;
     platform::WindowHandle server = 0;  // server the state belongs to
     uint32_t openTag = 0;
+    QString openFailure;
   };
 
   bool openClient();

@@ -215,4 +215,9 @@ bool isWindow(WindowHandle window) {
   return endpointCache().isLive(window);
 }
 
+bool otherProcessHasWindow() {
+  const runtime_folder::Folder dir = runtime_folder::open(window_path::kWindowsFolder);
+  return dir.valid() && window_path::liveWindowOfOtherProcess(dir.get());
+}
+
 }  // namespace platform

@@ -69,4 +69,7 @@ bool isWindow(WindowHandle window);
 // never for a caller's thread.
 void blockPipeSignalInThisThread();
 
+// True while some other process of this user has a live window in the runtime folder.
+bool otherProcessHasWindow();
+
 }  // namespace platform

@@ -90,4 +90,29 @@ void sweepStale(int dirFd) {
   closedir(listing);
 }
 
+bool liveWindowOfOtherProcess(int dirFd) {
+  const int listingFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listingFd < 0) return false;
+  DIR* listing = fdopendir(listingFd);
+  if (listing == nullptr) {
+    close(listingFd);
+    return false;
+  }
+  bool found = false;
+  while (!found) {
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    uint32_t handle = 0;
+    if (!parseHandle(entry->d_name, handle) || ownerPid(handle) == getpid()) continue;
+    Endpoint state = Endpoint::Missing;
+    const int fd = openForWriting(dirFd, entry->d_name, state);
+    if (fd >= 0) {
+      close(fd);
+      found = true;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
 }  // namespace platform::window_path

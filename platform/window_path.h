@@ -33,4 +33,7 @@ void removeIfOwnerGone(int dirFd, const std::string& name, uint32_t handle);
 // Removes every stale endpoint (and half-made one) left by processes that died.
 void sweepStale(int dirFd);
 
+// True when the folder holds a live endpoint owned by another process than this one.
+bool liveWindowOfOtherProcess(int dirFd);
+
 }  // namespace platform::window_path

@@ -45,8 +45,25 @@ CTorvexApp::Start CTorvexApp::initInstance(bool hidden) {
   auto* reclaim = new QTimer(this);
   connect(reclaim, &QTimer::timeout, this, [this] { server_->reclaimDeadSlots(); });
   reclaim->start(torvex::ServerCore::kReclaimIntervalMs);
-  if (!hidden) frame_->show();
+  if (hidden) {
+    watchIdleness();
+  } else {
+    frame_->show();
+  }
   return Start::Running;
+}
+
+void CTorvexApp::watchIdleness() {
+  using Clock = torvex::IdleWatch::Clock;
+  idleWatch_ = std::make_unique<torvex::IdleWatch>(*server_, torvex::IdleWatch::fromEnvironment(),
+                                                   Clock::now());
+  auto* timer = new QTimer(this);
+  // Once a client has shown the window, the server is the user's and stays.
+  connect(timer, &QTimer::timeout, this, [this] {
+    if (frame_->isVisible()) return;
+    if (idleWatch_->check(Clock::now(), platform::otherProcessHasWindow())) closeRequested();
+  });
+  timer->start(torvex::IdleWatch::kCheckIntervalMs);
 }
 
 void CTorvexApp::closeRequested() {

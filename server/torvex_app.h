@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/qt/window_endpoint.h"
+#include "server/core/idle_watch.h"
 #include "server/core/modbus_library.h"
 #include "server/core/server_core.h"
 #include "server/core/torvex_doc.h"
@@ -24,7 +25,8 @@ class CTorvexApp : public QObject, public torvex::ServerEvents {
 
   // Start-up: region and lock, the main window's handle claimed in ServerWindow (a live server
   // already there ends start-up silently), the document (reads the settings file), the main
-  // window, shown unless `hidden`.
+  // window, shown unless `hidden`. A hidden server (one a link control started) closes its idle
+  // serial ports and ends by itself when no client is left (see IdleWatch).
   Start initInstance(bool hidden);
 
   CMainFrame* mainFrame() const { return frame_.get(); }
@@ -43,6 +45,7 @@ class CTorvexApp : public QObject, public torvex::ServerEvents {
 
  private:
   void onMainWindowClosed();
+  void watchIdleness();
 
   torvex::ModbusLibrary& library_;
   std::unique_ptr<torvex::protocol::SharedRegion> region_;
@@ -51,4 +54,5 @@ class CTorvexApp : public QObject, public torvex::ServerEvents {
   std::unique_ptr<torvex::ServerCore> server_;
   std::unique_ptr<torvex::CTorvexDoc> document_;
   std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<torvex::IdleWatch> idleWatch_;
 };

@@ -1,5 +1,7 @@
 #include "server/core/modbus_library.h"
 
+#include "server/protocol/message_record.h"
+
 namespace torvex {
 
 int32_t BrennixLibrary::connectRtu(int32_t port, int32_t timeoutMs,
@@ -60,6 +62,12 @@ int32_t BrennixLibrary::getLineDeviceName(int32_t device, char* buffer, uint16_t
 
 int32_t BrennixLibrary::dialCall(int32_t device, const DialRequest& request) {
   return DialCall(device, &request);
+}
+
+std::string BrennixLibrary::connectFailure(int32_t port) {
+  char reason[protocol::kOpenFailureBytes] = {};
+  GetConnectFailure(port, reason, sizeof reason);
+  return reason;
 }
 
 }  // namespace torvex

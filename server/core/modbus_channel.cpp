@@ -1,6 +1,7 @@
 #include "server/core/modbus_channel.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "server/core/framing.h"
 #include "server/core/function_codes.h"
 #include "server/core/open_request.h"
+#include "server/protocol/message_access.h"
 
 namespace torvex {
 
@@ -80,6 +82,7 @@ void CModbusChannel::startQueued() {
 void CModbusChannel::startNext() {
   CQueuedRequest& head = *queue_.front();
   inFlight_ = true;
+  lastUse_ = Clock::now();
   switch (head.message.header.code) {
     case code::kOpen:
       openChannel(head);
@@ -111,7 +114,12 @@ void CModbusChannel::openChannel(CQueuedRequest& entry) {
   dropConnection();
   setConfig(configFromOpenRequest(entry.message.open));
   openConnection();
-  entry.message.header.code = handle_ != kNoConnection ? code::kOpened : code::kOpenFailed;
+  if (handle_ != kNoConnection) {
+    entry.message.header.code = code::kOpened;
+  } else {
+    entry.message.header.code = code::kOpenFailed;
+    protocol::setOpenFailure(entry.message, openFailure_);
+  }
   reply(entry);
 }
 
@@ -194,7 +202,7 @@ void CModbusChannel::hangUp() {
 
 void CModbusChannel::startRead(CQueuedRequest& entry) {
   const protocol::DataRequest& data = entry.message.data;
-  ensureConnected(entry.message);
+  if (!ensureConnected(entry)) return;
   const ModbusRequest request =
       modbusRequest(Access::Read, data.node, data.registerNumber, data.count);
   const int32_t result = library_.pollModbus(handle_, request);
@@ -207,7 +215,7 @@ void CModbusChannel::startWrite(CQueuedRequest& entry) {
     failAtOnce(entry, MB_ERR_COUNT);
     return;
   }
-  ensureConnected(entry.message);
+  if (!ensureConnected(entry)) return;
   const ModbusRequest request =
       modbusRequest(Access::Write, data.node, data.registerNumber, data.count);
   const int32_t result =
@@ -246,13 +254,14 @@ void CModbusChannel::startFramed(CQueuedRequest& entry) {
 }
 
 void CModbusChannel::sendText(CQueuedRequest& entry, const uint8_t* bytes, size_t length) {
-  ensureConnected(entry.message);
+  if (!ensureConnected(entry)) return;
   const int32_t result =
       library_.writeTransparentString(handle_, static_cast<uint16_t>(length), bytes);
   if (result != MB_OK) failAtOnce(entry, result);
 }
 
 void CModbusChannel::failAtOnce(CQueuedRequest& entry, int32_t result) {
+  noteResult(result);
   entry.message.header.result = static_cast<uint16_t>(result);
   entry.message.header.code = failureCode(entry.message.header.code);
   reply(entry);
@@ -268,6 +277,7 @@ void CModbusChannel::onLibraryResponse(uint32_t conversationStart, uint32_t conv
   queue_.pop_front();
   collect(*entry);
   inFlight_ = false;
+  lastUse_ = Clock::now();
   reply(*entry);
   startQueued();
 }
@@ -296,6 +306,7 @@ void CModbusChannel::collectData(MessageRecord& message) {
   ModbusRequest header{};
   const int32_t result = library_.modbusResponse(handle_, header, read ? values : nullptr,
                                                  read ? std::size(values) : 0);
+  noteResult(result);
   message.header.result = static_cast<uint16_t>(result);
   if (result == MB_OK) {
     if (read) {
@@ -311,7 +322,8 @@ void CModbusChannel::collectData(MessageRecord& message) {
 void CModbusChannel::collectTransparent(MessageRecord& message) {
   uint8_t answer[kTransparentReplyBytes];
   uint16_t length = 0;
-  if (library_.readTransparentResponse(handle_, length, answer, sizeof answer) != MB_OK) {
+  if (noteResult(library_.readTransparentResponse(handle_, length, answer, sizeof answer)) !=
+      MB_OK) {
     message.header.code = code::kTransparentFailed;
     return;
   }
@@ -324,7 +336,8 @@ void CModbusChannel::collectTransparent(MessageRecord& message) {
 void CModbusChannel::collectFramed(MessageRecord& message) {
   uint8_t answer[kFrameBufferBytes];
   uint16_t length = 0;
-  if (library_.readTransparentResponse(handle_, length, answer, sizeof answer) != MB_OK) {
+  if (noteResult(library_.readTransparentResponse(handle_, length, answer, sizeof answer)) !=
+      MB_OK) {
     message.header.code = code::kFramedFailed;
     return;
   }
@@ -357,13 +370,34 @@ void CModbusChannel::recordConversation(uint32_t start, uint32_t length) {
   conversations_.add(std::time(nullptr), entries);
 }
 
-void CModbusChannel::ensureConnected(const MessageRecord& message) {
-  const uint8_t* address = message.header.deviceAddress;
+// A serial port that cannot be opened ends the request at once: with the port-lost code while
+// the port is away since it failed under a connection, else with the library's code for an
+// unknown connection (what the library itself would answer) and the reason it did not open.
+bool CModbusChannel::ensureConnected(CQueuedRequest& entry) {
+  const uint8_t* address = entry.message.header.deviceAddress;
   if (isTcp_ && std::memcmp(address, tcpAddress_, sizeof tcpAddress_) != 0) dropConnection();
   if (handle_ == kNoConnection) {
     std::memcpy(tcpAddress_, address, sizeof tcpAddress_);
     openConnection();
   }
+  if (handle_ != kNoConnection || !isSerial()) return true;
+  if (portLost_) {
+    failAtOnce(entry, MB_ERR_PORT_LOST);
+  } else {
+    protocol::setOpenFailure(entry.message, openFailure_);
+    failAtOnce(entry, MB_ERR_INVALID_ID);
+  }
+  return false;
+}
+
+// A port that failed under its connection (adapter pulled) is closed; the next request opens
+// it again once the device is back.
+int32_t CModbusChannel::noteResult(int32_t result) {
+  if (result == MB_ERR_PORT_LOST && handle_ != kNoConnection) {
+    dropConnection();
+    portLost_ = true;
+  }
+  return result;
 }
 
 void CModbusChannel::openConnection() {
@@ -383,6 +417,8 @@ void CModbusChannel::openConnection() {
     id = isRtu_ ? library_.connectRtu(number_, timeoutMs_, settings_)
                 : library_.connectAscii(number_, timeoutMs_, settings_);
     if (id >= 0) library_.hookRspNotification(id, host_.mainWindow(), responseMessage, 0);
+    openFailure_ = id >= 0 ? std::string() : library_.connectFailure(number_);
+    if (id >= 0) portLost_ = false;
   }
   handle_ = id >= 0 ? id : kNoConnection;
 }
@@ -394,6 +430,14 @@ void CModbusChannel::dropConnection() {
 }
 
 void CModbusChannel::reconnectWithNewSettings() { dropAndFailInFlight(); }
+
+bool CModbusChannel::closeIfIdle(Clock::time_point now, Clock::duration idle) {
+  if (!isSerial() || handle_ == kNoConnection || inFlight_ || !queue_.empty()) return false;
+  if (now - lastUse_ < idle) return false;
+  dropConnection();
+  changed();
+  return true;
+}
 
 void CModbusChannel::dropAndFailInFlight() {
   const bool wasInFlight = inFlight_;

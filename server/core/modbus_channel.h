@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "server/core/channel_config.h"
 #include "server/core/channel_host.h"
@@ -23,6 +25,8 @@ constexpr uint32_t kResponseMessageBase = 0x0465;  // + channel: that channel's 
 
 class CModbusChannel {
  public:
+  using Clock = std::chrono::steady_clock;
+
   CModbusChannel(int number, ModbusLibrary& library, ChannelHost& host);
   ~CModbusChannel();  // closes the connection; queued requests go unanswered
   CModbusChannel(const CModbusChannel&) = delete;
@@ -30,6 +34,11 @@ class CModbusChannel {
 
   int number() const { return number_; }
   bool isTcp() const { return isTcp_; }
+  bool isSerial() const {
+    return number_ >= protocol::kFirstSerialChannel && number_ <= protocol::kLastSerialChannel;
+  }
+  // True after the port failed under its connection, until it opens again.
+  bool portLost() const { return portLost_; }
   int32_t handle() const { return handle_; }
   bool inFlight() const { return inFlight_; }
   size_t queued() const { return queue_.size(); }
@@ -53,6 +62,11 @@ class CModbusChannel {
   // transaction in flight is answered at once as failed (unknown connection) and the queue goes
   // on.
   void reconnectWithNewSettings();
+
+  // Closes a serial port that has an open connection and no transaction running or waiting, and
+  // whose last transaction ended at least `idle` before `now`, so that other programs can use
+  // it; the next request opens it again. True when it was closed.
+  bool closeIfIdle(Clock::time_point now, Clock::duration idle);
 
   void resetCounters();
   uint32_t sentCount() const { return sentCount_; }
@@ -83,7 +97,8 @@ class CModbusChannel {
   void collectFramed(protocol::MessageRecord& message);
   void recordConversation(uint32_t start, uint32_t length);
 
-  void ensureConnected(const protocol::MessageRecord& message);
+  bool ensureConnected(CQueuedRequest& entry);
+  int32_t noteResult(int32_t result);
   void openConnection();
   void reply(CQueuedRequest& entry);
   void changed() { host_.channelChanged(number_); }
@@ -100,6 +115,9 @@ class CModbusChannel {
   int32_t timeoutMs_;
   std::deque<std::unique_ptr<CQueuedRequest>> queue_;
   bool inFlight_ = false;
+  Clock::time_point lastUse_{};
+  bool portLost_ = false;
+  std::string openFailure_;  // why the port did not open at the last try ("" = it did)
   std::unique_ptr<CQueuedRequest> pendingDial_;
   int32_t dialId_ = -1;  // the library connection of the call being dialed or up
   // Per connection id: ends of calls hung up here that the library has yet to announce. Until

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "brennix/brennix.h"
 
@@ -29,6 +30,8 @@ class ModbusLibrary {
   virtual int32_t numberOfLineDevices() = 0;
   virtual int32_t getLineDeviceName(int32_t device, char* buffer, uint16_t size) = 0;
   virtual int32_t dialCall(int32_t device, const DialRequest& request) = 0;
+  // Why the last serial connect of COM<port> failed ("" when it did not).
+  virtual std::string connectFailure(int32_t port) = 0;
 };
 
 class BrennixLibrary final : public ModbusLibrary {
@@ -50,6 +53,7 @@ class BrennixLibrary final : public ModbusLibrary {
   int32_t numberOfLineDevices() override;
   int32_t getLineDeviceName(int32_t device, char* buffer, uint16_t size) override;
   int32_t dialCall(int32_t device, const DialRequest& request) override;
+  std::string connectFailure(int32_t port) override;
 };
 
 }  // namespace torvex

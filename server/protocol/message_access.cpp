@@ -1,5 +1,6 @@
 #include "server/protocol/message_access.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvex::protocol {
@@ -41,6 +42,20 @@ bool setValues(MessageRecord& message, std::span<const uint16_t> values) {
   std::memcpy(message.bytes + kValuesOffset, values.data(), values.size() * sizeof(uint16_t));
   message.data.count = static_cast<uint16_t>(values.size());
   return true;
+}
+
+void setOpenFailure(MessageRecord& message, std::string_view reason) {
+  uint8_t* field = message.bytes + kOpenFailureOffset;
+  const size_t length = std::min(reason.size(), kOpenFailureBytes - 1);
+  std::memset(field, 0, kOpenFailureBytes);
+  std::memcpy(field, reason.data(), length);
+}
+
+std::string openFailure(const MessageRecord& message) {
+  const auto* field = reinterpret_cast<const char*>(message.bytes + kOpenFailureOffset);
+  const void* end = std::memchr(field, '\0', kOpenFailureBytes);
+  if (end == nullptr) return {};
+  return std::string(field, static_cast<const char*>(end));
 }
 
 }  // namespace torvex::protocol

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/protocol/message_record.h"
@@ -25,5 +27,10 @@ bool setRequestText(MessageRecord& message, std::span<const uint8_t> text);
 
 // Copies `values` into Values and sets Count. False (nothing written) when they do not fit.
 bool setValues(MessageRecord& message, std::span<const uint16_t> values);
+
+// Writes why a port did not open into a failure reply (cut to fit, always NUL-terminated).
+void setOpenFailure(MessageRecord& message, std::string_view reason);
+// The reason written by setOpenFailure; "" when there is none (or no NUL ends it).
+std::string openFailure(const MessageRecord& message);
 
 }  // namespace torvex::protocol

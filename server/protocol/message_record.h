@@ -136,6 +136,12 @@ static_assert(offsetof(TextRequest, text) == 30);
 
 static_assert(sizeof(MessageRecord) == kMessageBytes);
 
+// A failure reply of a serial channel whose port could not be opened says why, as text ending in
+// NUL in the record's last kOpenFailureBytes ("no such device"); all zero when the reason is not
+// known. The request's own bytes there are not carried back in such a reply.
+constexpr size_t kOpenFailureBytes = 100;
+constexpr size_t kOpenFailureOffset = kMessageBytes - kOpenFailureBytes;
+
 constexpr size_t kValuesOffset = offsetof(DataRequest, values);
 constexpr size_t kTextOffset = offsetof(TextRequest, text);
 

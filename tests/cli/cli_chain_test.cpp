@@ -1,18 +1,26 @@
 // The kelmora program's commands through the whole chain: the program without a display, the torvex
 // it starts, brennix, a pseudo-terminal and the governor simulator on COM1, in private folders.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "brennix/brennix.h"
+#include "child_process.h"
 #include "kelmora_runner.h"
 #include "link_test_env.h"
+#include "sim_process.h"
 
 namespace {
 
@@ -506,6 +514,108 @@ TEST(CliUsage, BadLinesAndUnusableFilesGiveTwoWithTheReason) {
   const KelmoraRun help = clitest::RunKelmora({"--help"}, env.root());
   EXPECT_EQ(help.status, 0) << Describe(help);
   EXPECT_TRUE(Contains(help.out, "monitor [--port COMn]")) << help.out;
+}
+
+// --- the port: lost and back, given back after a command, held by another program ----------
+
+// Reads what the command has written to standard output so far (waiting up to waitMs for more).
+void ReadAvailable(int fd, std::string& out, int waitMs) {
+  char buffer[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while (::poll(&ready, 1, waitMs) > 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    out.append(buffer, static_cast<size_t>(n));
+    waitMs = 0;
+  }
+}
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Polls `done` until it holds or `timeoutMs` has passed; its last value.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+constexpr int kEventBoundMs = 60000;  // generous bound for anything on a loaded machine
+// The hidden torvex gives a port back 10 s after its last transaction; the rest is margin for a
+// loaded machine, well short of the 60 s after which it would end altogether.
+constexpr int kPortGivenBackBoundMs = 30000;
+
+// COM1 links to the simulator's COM2 entry, as a by-id link names a USB adapter's device: the
+// simulator ending is the adapter pulled (the link dangles), a new simulator on COM2 the adapter
+// plugged in again. The monitor's rows stop with the port-lost status and resume by themselves.
+TEST_F(CliChain, MonitorReportsTheLostPortAndResumesWhenTheAdapterIsBack) {
+  std::filesystem::create_symlink(env.comDir() + "/COM2", env.comDir() + "/COM1");
+  std::string error;
+  auto adapter = testsupport::SimProcess::start({"--port", "2", "--model", "current"}, error);
+  ASSERT_TRUE(adapter) << error;
+
+  const clitest::StartedKelmora monitor =
+      clitest::StartKelmora({"monitor", "--port", "COM1", "--timeout", "300", "-"}, env.root());
+  ASSERT_GT(monitor.pid, 0);
+  std::string rows;
+  const auto err = [this] { return ReadWholeFile(path("kelmora.err")); };
+  ASSERT_TRUE(WaitFor([&] { ReadAvailable(monitor.out, rows, 0); return LineCount(rows) >= 3; }, kEventBoundMs))
+      << rows << err();
+
+  adapter->stop();  // pulled
+  const std::string lost = "kelmora: link status: COM1: port lost (adapter unplugged?) 273\n";
+  ASSERT_TRUE(WaitFor([&] { return Contains(err(), lost); }, kEventBoundMs)) << err();
+  ReadAvailable(monitor.out, rows, 0);
+  const size_t rowsWhenLost = LineCount(rows);
+
+  adapter = testsupport::SimProcess::start({"--port", "2", "--model", "current"}, error);  // plugged in
+  ASSERT_TRUE(adapter) << error;
+  ASSERT_TRUE(WaitFor([&] { ReadAvailable(monitor.out, rows, 0); return LineCount(rows) >= rowsWhenLost + 3; },
+                      kEventBoundMs))
+      << err();
+  const std::string text = err();
+  const size_t lostAt = text.find(lost);
+  EXPECT_NE(text.find("kelmora: link status: OK 0\n", lostAt), std::string::npos) << text;
+
+  ::kill(monitor.pid, SIGTERM);
+  const KelmoraRun run = clitest::WaitKelmora(monitor, env.root());
+  EXPECT_EQ(run.status, 0) << Describe(run);
+}
+
+// After a command the torvex it started stays, but gives the port back: another serial program
+// reads the governor on COM1 soon after, without anything being stopped.
+TEST_F(CliChain, AnotherProgramOpensThePortSoonAfterACommand) {
+  startSim("current");
+  ASSERT_EQ(kelmora({"identify"}).status, 0);
+  std::string error;
+  std::string answer;
+  const bool read = WaitFor(
+      [&] {
+        auto poller = testsupport::ChildProcess::start(
+            {BRENNIX_POLL_BINARY, "--port", "1", "--read", "40901", "1"}, error);
+        if (!poller) return false;
+        const auto line = poller->readLine(std::chrono::seconds(10));
+        answer = line.value_or("");
+        return poller->wait(std::chrono::seconds(10)) == 0;
+      },
+      kPortGivenBackBoundMs);
+  EXPECT_TRUE(read) << answer << error;
+}
+
+// A port that another program holds is named busy, with the holder, where the command fails.
+TEST_F(CliChain, APortHeldByAnotherProgramIsReportedBusy) {
+  startSim("current");
+  SerialSettings settings{};
+  settings.baudRate = 9600;
+  settings.dataBits = 8;
+  const int32_t held = ConnectRTU(1, 1000, &settings);
+  ASSERT_GE(held, 0);
+  const KelmoraRun run = kelmora({"identify", "--timeout", "10"});
+  CloseConnection(held);
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_TRUE(Contains(run.err, "cannot open COM1: busy (held by cli_chain_tests")) << Describe(run);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // refusals of bad input, the modem dial flow and the settings-dialog reconnect.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,6 +183,115 @@ TEST_F(ChannelTest, UnknownCodesAndHangUpAreDiscardedWithoutReply) {
   EXPECT_EQ(library.closed, (std::vector<int32_t>{1}));
   EXPECT_EQ(com1.handle(), -1);
   EXPECT_EQ(com1.queued(), 0u);
+}
+
+// A port that fails under its connection (adapter pulled) is closed at once. Requests answer
+// "port lost" while the device stays away, without a transaction; once it is back the next
+// request opens it again. The failure may come at the start of a transaction or at its end.
+struct PortLostCase {
+  const char* name;
+  bool atStart;
+};
+
+class PortLostTest : public ChannelTest, public ::testing::WithParamInterface<PortLostCase> {};
+
+TEST_P(PortLostTest, ClosesTheConnectionAnswersPortLostAndReopensWhenTheDeviceIsBack) {
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  notify(com1);
+  const int32_t first = com1.handle();
+  ASSERT_NE(first, -1);
+
+  if (GetParam().atStart) {
+    library.startResult = MB_ERR_PORT_LOST;
+    com1.enqueue(readRequest(1, 40001, 1), kClient);
+  } else {
+    com1.enqueue(readRequest(1, 40001, 1), kClient);
+    library.responseResult = MB_ERR_PORT_LOST;
+    notify(com1);
+  }
+  library.startResult = MB_OK;
+  library.responseResult = MB_OK;
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[1].message.header.code, code::kReadFailed);
+  EXPECT_EQ(host.posted[1].message.header.result, MB_ERR_PORT_LOST);
+  EXPECT_EQ(library.closed, (std::vector<int32_t>{first}));
+  EXPECT_EQ(com1.handle(), -1);
+  EXPECT_TRUE(com1.portLost());
+
+  library.connectFails = true;  // the device is still away
+  const size_t polls = library.count("poll");
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  ASSERT_EQ(host.posted.size(), 3u);
+  EXPECT_EQ(host.posted[2].message.header.code, code::kReadFailed);
+  EXPECT_EQ(host.posted[2].message.header.result, MB_ERR_PORT_LOST);
+  EXPECT_EQ(library.count("poll"), polls);
+  EXPECT_FALSE(com1.inFlight());
+
+  library.connectFails = false;  // plugged in again
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  EXPECT_NE(com1.handle(), -1);
+  EXPECT_FALSE(com1.portLost());
+  notify(com1);
+  ASSERT_EQ(host.posted.size(), 4u);
+  EXPECT_EQ(host.posted[3].message.header.code, code::kReadDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortLostTest,
+                         ::testing::Values(PortLostCase{"AtTheStart", true},
+                                           PortLostCase{"AtTheEnd", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A serial port that does not open says why in the failure reply, to an open request and to a
+// transaction alike; the transaction keeps the library's code for an unknown connection.
+TEST_F(ChannelTest, PortThatDoesNotOpenSaysWhyInTheReply) {
+  library.connectFails = true;
+  library.connectFailureReason = "permission denied (join the dialout group)";
+  MessageRecord open = request(1, code::kOpen);
+  open.open.timeoutMs = 1000;
+  com1.enqueue(open, kClient);
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  ASSERT_EQ(host.posted.size(), 2u);
+  EXPECT_EQ(host.posted[0].message.header.code, code::kOpenFailed);
+  EXPECT_EQ(protocol::openFailure(host.posted[0].message), library.connectFailureReason);
+  EXPECT_EQ(host.posted[1].message.header.code, code::kReadFailed);
+  EXPECT_EQ(host.posted[1].message.header.result, MB_ERR_INVALID_ID);
+  EXPECT_EQ(protocol::openFailure(host.posted[1].message), library.connectFailureReason);
+
+  library.connectFails = false;
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  notify(com1);
+  ASSERT_EQ(host.posted.size(), 3u);
+  EXPECT_EQ(host.posted[2].message.header.code, code::kReadDone);
+}
+
+// An open serial port is given back once no transaction has run on it for the idle time, never
+// while one runs or waits; the next request opens it again with the same settings.
+TEST_F(ChannelTest, IdlePortIsClosedOnlyWhenNothingRunsAndReopensOnTheNextRequest) {
+  using Clock = CModbusChannel::Clock;
+  const auto idle = std::chrono::seconds(10);
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  com1.enqueue(readRequest(1, 40002, 1), kClient);
+  EXPECT_FALSE(com1.closeIfIdle(Clock::now() + std::chrono::hours(1), idle));  // in flight
+  notify(com1);
+  notify(com1);
+  const auto ended = Clock::now();
+  EXPECT_FALSE(com1.closeIfIdle(ended + std::chrono::seconds(5), idle));
+  EXPECT_NE(com1.handle(), -1);
+  EXPECT_TRUE(com1.closeIfIdle(ended + std::chrono::seconds(11), idle));
+  EXPECT_EQ(com1.handle(), -1);
+  EXPECT_EQ(library.closed.size(), 1u);
+  EXPECT_FALSE(com1.closeIfIdle(ended + std::chrono::seconds(30), idle));  // nothing to close
+
+  com1.enqueue(readRequest(1, 40001, 1), kClient);
+  EXPECT_NE(com1.handle(), -1);
+  EXPECT_EQ(library.count("connectRtu"), 2u);
+  notify(com1);
+  EXPECT_EQ(host.posted.back().message.header.code, code::kReadDone);
+
+  CModbusChannel tcp(protocol::kTcpChannel, library, host);  // only serial ports are given back
+  tcp.enqueue(readRequest(protocol::kTcpChannel, 40001, 1), kClient);
+  notify(tcp);
+  EXPECT_FALSE(tcp.closeIfIdle(Clock::now() + std::chrono::hours(1), idle));
 }
 
 // Requests of a client that has died are dropped before they start, without a reply.

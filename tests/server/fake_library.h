@@ -17,6 +17,7 @@ class FakeLibrary : public ModbusLibrary {
  public:
   // Script.
   bool connectFails = false;
+  std::string connectFailureReason = "no such device";  // given for a failed serial connect
   int32_t startResult = MB_OK;  // what PollMODBUS, WriteMODBUS, WriteTransparentString return
   int32_t responseResult = MB_OK;
   std::vector<uint16_t> responseValues = std::vector<uint16_t>(128, 0xEEEE);
@@ -122,6 +123,9 @@ class FakeLibrary : public ModbusLibrary {
     calls.push_back("dial");
     lastDial = request;
     return dialResult;
+  }
+  std::string connectFailure(int32_t) override {
+    return connectFails ? connectFailureReason : std::string();
   }
 
   // Makes `id` a connection the library knows (a modem call that came up).

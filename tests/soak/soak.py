@@ -470,7 +470,9 @@ class Soak:
                 lines = f.read().splitlines()
         except OSError:
             return 0, 0
-        good = [line for line in lines if not re.search(r"fail|error|no reply|not", line, re.I)]
+        good = [line for line in lines
+                if not line.startswith("kelmora:")  # link status changes, not values
+                and not re.search(r"fail|error|no reply|not", line, re.I)]
         return len(lines), len(good)
 
     # ---- the run -------------------------------------------------------------------------

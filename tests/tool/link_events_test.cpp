@@ -28,6 +28,10 @@ TEST(LinkStatusFor, TextsAndLinkErrors) {
       {262, "CRC Error in Slave Response", true},
       {263, "Slave Device Timeout", true},
       {264, "CRC Error in Slave Response", true},
+      {272, "CRC Error in Slave Response", true},
+      {273, "port lost (adapter unplugged?)", true},
+      {274, "Reply does not answer the request", true},
+      {275, "CRC Error in Slave Response", true},
       {299, "CRC Error in Slave Response", true},
       {300, nullptr, false},
       {301, "OCX Failure", true},
@@ -85,6 +89,23 @@ TEST_F(LinkEvents, TheControlsOwnErrorWinsOverTheResult) {
   link.setErrorCode(-2);  // greater than 0 as an unsigned value
   result(0);
   EXPECT_EQ(f.statusBarText, "Slave Device Exception Response -2");
+}
+
+// A pulled adapter is named by the link's port, and so is a port the server could not open, with
+// the reason it gave; the next good transaction shows OK again.
+TEST_F(LinkEvents, LostPortAndPortThatDoesNotOpenNameThePortAndWhy) {
+  link.setPort(3);
+  result(273);
+  EXPECT_EQ(f.statusBarText, "COM3: port lost (adapter unplugged?) 273");
+  result(0);
+  EXPECT_EQ(f.statusBarText, "OK 0");
+  link.setErrorCode(305);
+  link.setOpenFailure("port busy (held by brennix-poll, process 4321)");
+  result(0);
+  EXPECT_EQ(f.statusBarText, "cannot open COM3: port busy (held by brennix-poll, process 4321) 305");
+  link.setOpenFailure({});
+  result(0);
+  EXPECT_EQ(f.statusBarText, "Invalid Serial Port 305");
 }
 
 TEST_F(LinkEvents, HelpBoxAfterFourLinkErrorsAndGoneAfterFourOks) {

@@ -29,7 +29,16 @@ struct MonitorRun {
   bool writeFailed = false;
   QElapsedTimer sinceRow;     // since the last row written
   QElapsedTimer sinceAnswer;  // since the last status read answered
+  QString linkStatus;         // the link status last reported
 };
+
+// Each change of the link status goes to standard error, so that whoever reads the rows sees why
+// they stop ("COM1: port lost (adapter unplugged?) 273") and when they resume ("OK 0").
+void ReportLinkStatusChange(const Form1Model& f, MonitorRun& run) {
+  if (f.statusBarText == run.linkStatus) return;
+  run.linkStatus = f.statusBarText;
+  Complain(QStringLiteral("link status: %1").arg(run.linkStatus));
+}
 
 }  // namespace
 
@@ -69,6 +78,7 @@ int RunMonitor(const CliOptions& options) {
     return kExitUsage;
   }
   MonitorRun run;
+  run.linkStatus = f.statusBarText;
   run.sinceAnswer.start();
   session.startMonitoring([&] {
     run.sinceAnswer.restart();
@@ -83,6 +93,7 @@ int RunMonitor(const CliOptions& options) {
   const qint64 runMs = static_cast<qint64>(options.seconds) * kMillisecondsPerSecond;
   session.runUntil(
       [&] {
+        ReportLinkStatusChange(f, run);
         return stopRequested.load() || run.writeFailed || (options.count > 0 && run.rows >= options.count) ||
                (runMs > 0 && clock.elapsed() >= runMs) || run.sinceAnswer.elapsed() >= options.timeoutMs;
       },

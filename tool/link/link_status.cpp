@@ -7,6 +7,8 @@ namespace {
 
 constexpr int16_t kSlaveTimeout = 263;
 constexpr int16_t kLastExceptionCode = 254;
+constexpr int16_t kPortLost = 273;       // the port device failed or vanished
+constexpr int16_t kReplyMismatch = 274;  // a reply that does not answer its request
 constexpr int kStartCountdown = 4;
 // The heading of the help text after its leading tab, with the CR that ends it.
 constexpr int kHeadingStart = 1;
@@ -14,17 +16,25 @@ constexpr int kHeadingLength = 22;
 
 }  // namespace
 
-LinkStatus LinkStatusFor(int16_t code) {
+LinkStatus LinkStatusFor(int16_t code, int16_t port, const QString& openFailure) {
+  const QString portName = QStringLiteral("COM%1").arg(port);
   if (code == 0) return {true, QStringLiteral("OK"), false};
   if (code < 255) return {true, QStringLiteral("Slave Device Exception Response"), false};
   if (code == kSlaveTimeout) return {true, QStringLiteral("Slave Device Timeout"), true};
+  if (code == kPortLost) {
+    const QString text = QStringLiteral("port lost (adapter unplugged?)");
+    return {true, port > 0 ? portName + QStringLiteral(": ") + text : text, true};
+  }
+  if (code == kReplyMismatch) return {true, QStringLiteral("Reply does not answer the request"), true};
   if (code < 300) return {true, QStringLiteral("CRC Error in Slave Response"), true};
   switch (code) {
     case 301: return {true, QStringLiteral("OCX Failure"), true};
     case 302: return {true, QStringLiteral("Modbus Msg Overrun"), false};
     case 303: return {true, QStringLiteral("Invalid Data Length"), false};
     case 304: return {true, QStringLiteral("Invalid Point Address"), false};
-    case 305: return {true, QStringLiteral("Invalid Serial Port"), true};
+    case 305:
+      if (openFailure.isEmpty()) return {true, QStringLiteral("Invalid Serial Port"), true};
+      return {true, QStringLiteral("cannot open %1: %2").arg(portName, openFailure), true};
     case 306: return {true, QStringLiteral("Invalid Node Address"), false};
     case 307: return {true, QStringLiteral("Invalid Data Index"), false};
     default: return {};  // 300 and 308 and above: nothing is shown
@@ -61,7 +71,7 @@ void show_status(Form1Model& f) {
   if (f.Ostrel1 == nullptr) return;
   const int16_t code = LinkResultCode(*f.Ostrel1);
 
-  const LinkStatus status = LinkStatusFor(code);
+  const LinkStatus status = LinkStatusFor(code, f.Ostrel1->port(), f.Ostrel1->openFailure());
   if (!status.shown) return;
   f.statusBarText = status.text + QLatin1Char(' ') + QString::number(code);
 

@@ -14,8 +14,10 @@ struct LinkStatus {
   bool linkError = false;  // counts towards the help box
 };
 
-// The status text of a result code (the control's 16-bit code, read as signed).
-LinkStatus LinkStatusFor(int16_t code);
+// The status text of a result code (the control's 16-bit code, read as signed). A lost port is
+// named by the link's `port` (none when 0); 305 says why the port did not open when the server
+// told (`openFailure`, e.g. "permission denied (join the dialout group)").
+LinkStatus LinkStatusFor(int16_t code, int16_t port = 0, const QString& openFailure = {});
 
 // The result of the control's last transaction: its ErrorCode when that is set (above 0 as an
 // unsigned value), else its ResultCode.

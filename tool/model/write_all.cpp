@@ -36,7 +36,7 @@ void RecordFailure(Form1Model& f, int16_t param, const QString& reason) {
 // The link result of the failed transaction, as the status bar shows it.
 QString LinkFailureText(const Ostrel& link) {
   const int16_t code = LinkResultCode(link);
-  const LinkStatus status = LinkStatusFor(code);
+  const LinkStatus status = LinkStatusFor(code, link.port(), link.openFailure());
   const QString text = status.shown ? status.text : QStringLiteral("Link error");
   return text + QLatin1Char(' ') + QString::number(code);
 }
