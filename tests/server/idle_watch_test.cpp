@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
-#include "fake_library.h"
-#include "private_dirs.h"
+#include "scripted_server.h"
 #include "server/core/idle_watch.h"
-#include "server/core/server_core.h"
 
 namespace torvex {
 namespace {
@@ -16,39 +13,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = IdleWatch::Clock;
 
-class IdleWatchTest : public ::testing::Test {
- protected:
-  struct NoEvents : ServerEvents {
-    void closeRequested() override {}
-    void showRequested() override {}
-    void hideRequested() override {}
-    void channelChanged(int) override {}
-  } events;
-
-  void readOn(int channel) {
-    protocol::MessageRecord read{};
-    read.header.channel = static_cast<uint16_t>(channel);
-    read.header.code = protocol::code::kRead;
-    read.data.node = 1;
-    read.data.registerNumber = 40001;
-    read.data.count = 1;
-    server.channel(channel).enqueue(read, client->handle());
-    library.finishTransaction();
-    server.channel(channel).onLibraryResponse(0, 0);
-  }
-
-  test::PrivateDirs dirs;
-  test::FakeLibrary library;
-  std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
-  std::unique_ptr<platform::MessageWindow> client = platform::MessageWindow::create();
-  ServerCore server{*region, library, 1, events};
-};
+class IdleWatchTest : public ::testing::Test, protected test::ScriptedServer {};
 
 TEST_F(IdleWatchTest, GivesThePortsBackAndEndsOnlyWhenNoClientHasLivedForTheExitTime) {
   const Clock::time_point start = Clock::now();
   IdleWatch watch(server, IdleWatch::Times{10s, 60s}, start);
-  readOn(1);
-  readOn(2);
+  completeRead(1);
+  completeRead(2);
   ASSERT_NE(server.channel(1).handle(), -1);
 
   EXPECT_FALSE(watch.check(start + 5s, true));

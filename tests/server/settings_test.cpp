@@ -10,6 +10,7 @@
 
 #include "fake_library.h"
 #include "private_dirs.h"
+#include "scripted_server.h"
 #include "server/core/port_settings_form.h"
 #include "server/core/server_core.h"
 #include "server/core/settings_file.h"
@@ -155,19 +156,7 @@ TEST(SettingsFile, InstalledProgramKeepsItsSettingsInTheUsersConfigFolder) {
   EXPECT_EQ(settingsDirectoryFor(installed), dirs.config());
 }
 
-class DocumentTest : public ::testing::Test {
- protected:
-  test::PrivateDirs dirs;
-  test::FakeLibrary library;
-  struct NoEvents : ServerEvents {
-    void closeRequested() override {}
-    void showRequested() override {}
-    void hideRequested() override {}
-    void channelChanged(int) override {}
-  } events;
-  std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
-  ServerCore server{*region, library, 1, events};
-};
+class DocumentTest : public ::testing::Test, protected test::ScriptedServer {};
 
 TEST_F(DocumentTest, MissingFileKeepsDefaultsAndIsWrittenAtTheEnd) {
   {
@@ -326,19 +315,8 @@ TEST(PortSettingsForm, SwitchingPortsKeepsWhatWasEntered) {
 }
 
 TEST_F(DocumentTest, ApplyingTheDialogClosesAllNineSerialConnections) {
-  const auto client = platform::MessageWindow::create();
   ASSERT_TRUE(client);
-  for (int channel = 1; channel <= 9; ++channel) {
-    protocol::MessageRecord read{};
-    read.header.channel = static_cast<uint16_t>(channel);
-    read.header.code = protocol::code::kRead;
-    read.data.node = 1;
-    read.data.registerNumber = 40001;
-    read.data.count = 1;
-    server.channel(channel).enqueue(read, client->handle());
-    library.finishTransaction();
-    server.channel(channel).onLibraryResponse(0, 0);
-  }
+  for (int channel = 1; channel <= 9; ++channel) completeRead(channel);
   std::array<ChannelConfig, kSerialPorts> ports;
   ports.fill(defaultChannelConfig());
   ports[4].serial.baudRate = 2400;
