@@ -328,6 +328,23 @@ TEST_F(EndToEndTest, ShowHideAndCloseCommandsAndCloseSavesTheSettings) {
   EXPECT_EQ(slotsTaken(), 0u);
 }
 
+// A hidden server stays while a client lives and ends by itself, saving its settings, once no
+// client window has lived for its exit time.
+TEST_F(EndToEndTest, HiddenServerEndsOnceNoClientHasLivedForItsExitTime) {
+  test::closeServer(*client, *server);
+  ::setenv("TORVEX_EXIT_IDLE_SECONDS", "1", 1);
+  startServerAndClient();
+  ::unsetenv("TORVEX_EXIT_IDLE_SECONDS");
+  EXPECT_EQ(transact(readRequest(1, 40001, 1)).header.code, code::kReadDone);
+  EXPECT_FALSE(server->waitExit(2500)) << "ended while its client lived";
+
+  client.reset();
+  const auto status = server->waitExit(test::kStartTimeoutMs);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(std::filesystem::file_size(dirs.settingsFile()), kSettingsFileBytes);
+}
+
 // A server killed while the client keeps the region open leaves its handle behind; the next
 // server sees that it names no live window and takes over.
 TEST_F(EndToEndTest, RestartedServerTakesOverFromAKilledOne) {
