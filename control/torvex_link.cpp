@@ -40,6 +40,17 @@ bool TorvexLink::openClient() {
 
 bool TorvexLink::hasLiveServer() const { return client_ && client_->serverWindow() != 0; }
 
+bool TorvexLink::attachRunningServer() { return openClient() && hasLiveServer(); }
+
+void TorvexLink::releaseSerialPorts() {
+  for (uint16_t port = torvex::protocol::kFirstSerialChannel; port <= torvex::protocol::kLastSerialChannel; ++port) {
+    MessageRecord message{};
+    message.header.channel = port;
+    message.header.code = torvex::protocol::code::kHangUp;
+    send(message, nextTag());
+  }
+}
+
 bool TorvexLink::connectServer() {
   if (connecting_) return false;
   connecting_ = true;

@@ -41,6 +41,11 @@ class TorvexLink : public QObject {
   // Why the last connectServer() reached no server ("the runtime folder ...", "/usr/bin/torvex is
   // missing", "it ended at once", ...); empty after one that succeeded.
   const QString& connectFailure() const { return connectFailure_; }
+  // Finds a live server without starting one; false when none runs.
+  bool attachRunningServer();
+  // Asks the server to close its COM1..COM9 ports (a hang-up on each serial channel) so that
+  // another opener can have them; a channel opens its port again for its next transaction.
+  void releaseSerialPorts();
   // Releases the client: no replies arrive and nothing can be sent until connectServer().
   void release();
   bool hasClient() const { return client_ != nullptr; }

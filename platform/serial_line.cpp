@@ -66,7 +66,9 @@ bool applyLineSettings(const LineSettings& settings, termios& attributes) {
   result.c_cflag |= CLOCAL | CREAD | sizeFlag | parity;
   if (settings.stopBits != 0) result.c_cflag |= CSTOPB;  // one and a half is sent as two
   if (settings.ctsFlow) result.c_cflag |= CRTSCTS;
-  // A byte with a parity error arrives as 0, so the frame check rejects the reply.
+  // A byte with a parity error arrives as 0, so the frame check rejects the reply. Without
+  // parity there is nothing to check (a check left from earlier settings is cleared).
+  result.c_iflag &= ~INPCK;
   if (parity != 0) result.c_iflag |= INPCK;
   result.c_cc[VMIN] = 0;
   result.c_cc[VTIME] = 0;

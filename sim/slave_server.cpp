@@ -220,6 +220,9 @@ SlaveServer::LineState SlaveServer::serveRtu(Clock::time_point now) {
     modbus_set_socket(ctx_, captureRead_);
     modbus_receive(ctx_, buffer);
     modbus_set_socket(ctx_, lineFd_);
+    // libmodbus read only as much of the frame as told it who it was for; the rest (noise, or a
+    // frame of another framing) is dropped as a governor ignores a frame until the line is quiet.
+    tcflush(lineFd_, TCIFLUSH);
     return LineState::ok;
   }
   const std::span<const uint8_t> request(buffer, static_cast<std::size_t>(length));

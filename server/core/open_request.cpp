@@ -1,13 +1,9 @@
 #include "server/core/open_request.h"
 
-#include <array>
-
 namespace torvex {
 
 uint32_t baudRateFromCode(uint16_t baudCode) {
-  static constexpr std::array<uint32_t, 14> kRates = {
-      300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-  return baudCode < kRates.size() ? kRates[baudCode] : 19200;
+  return baudCode < kOpenBaudRates.size() ? kOpenBaudRates[baudCode] : 19200;
 }
 
 ChannelConfig configFromOpenRequest(const protocol::OpenRequest& request) {

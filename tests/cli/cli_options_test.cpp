@@ -53,6 +53,15 @@ TEST_P(GoodLines, AreUnderstood) {
   EXPECT_EQ(got.file, want.file);
   EXPECT_EQ(got.dryRun, want.dryRun);
   EXPECT_EQ(got.csv, want.csv);
+  EXPECT_EQ(got.scanPort, want.scanPort);
+  EXPECT_EQ(got.scanFilter.baudRate, want.scanFilter.baudRate);
+  EXPECT_EQ(got.scanFilter.parity, want.scanFilter.parity);
+  EXPECT_EQ(got.scanFilter.stopBits, want.scanFilter.stopBits);
+  EXPECT_EQ(got.scanFilter.framing, want.scanFilter.framing);
+  EXPECT_EQ(got.allAddresses, want.allAddresses);
+  EXPECT_EQ(got.all, want.all);
+  EXPECT_EQ(got.save, want.save);
+  EXPECT_EQ(got.answerMs, want.answerMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +82,22 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"diff", "a.txt"}, Expect(CliCommand::Diff, "a.txt")},
         GoodLine{{"diff", "--csv", "--port", "COM4", "a.txt"},
                  With(Expect(CliCommand::Diff, "a.txt"), [](CliOptions& o) { o.csv = true; o.port = 4; })},
+        GoodLine{{"scan"}, Expect(CliCommand::Scan)},
+        GoodLine{{"scan", "--port", "/dev/ttyUSB0", "--all-addresses", "--all", "--save"},
+                 With(Expect(CliCommand::Scan), [](CliOptions& o) {
+                   o.scanPort = QStringLiteral("/dev/ttyUSB0");
+                   o.allAddresses = o.all = o.save = true;
+                 })},
+        GoodLine{{"scan", "--port=COM5", "--baud", "19200", "--parity", "even", "--stop", "2", "--framing", "ascii",
+                  "--answer-ms", "250"},
+                 With(Expect(CliCommand::Scan), [](CliOptions& o) {
+                   o.scanPort = QStringLiteral("COM5");
+                   o.scanFilter.baudRate = 19200;
+                   o.scanFilter.parity = kParityEven;
+                   o.scanFilter.stopBits = 2;
+                   o.scanFilter.framing = ScanFraming::Ascii;
+                   o.answerMs = 250;
+                 })},
         GoodLine{{"monitor"}, Expect(CliCommand::Monitor)},
         GoodLine{{"monitor", "-"}, Expect(CliCommand::Monitor, "-")},
         GoodLine{{"monitor", "--interval", "1000", "--count", "5", "log.csv"},
@@ -102,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"read"}, "file is missing"},
                     BadLine{{"write"}, "file is missing"},
                     BadLine{{"diff"}, "file is missing"},
+                    BadLine{{"scan", "unit7.txt"}, "unexpected argument"},
+                    BadLine{{"scan", "--timeout", "5"}, "does not take --timeout"},
+                    BadLine{{"scan", "--port", "ttyUSB0"}, "COM1 to COM9 or a device path"},
+                    BadLine{{"scan", "--baud", "14400"}, "--baud takes"},
+                    BadLine{{"scan", "--parity", "mark"}, "--parity takes"},
+                    BadLine{{"scan", "--stop", "3"}, "--stop takes"},
+                    BadLine{{"scan", "--framing", "tcp"}, "--framing takes"},
+                    BadLine{{"scan", "--answer-ms", "-1"}, "--answer-ms takes"},
+                    BadLine{{"identify", "--save"}, "does not take --save"},
                     BadLine{{"diff", "--csv"}, "file is missing"},
                     BadLine{{"diff", "a.txt", "b.txt"}, "unexpected argument"},
                     BadLine{{"diff", "--dry-run", "a.txt"}, "does not take --dry-run"},
@@ -134,7 +168,7 @@ TEST(CommandLine, OnlyACommandWordOrHelpLeavesTheWindowAlone) {
 
 TEST(CommandLine, UsageNamesEveryCommandAndTheWindowOptions) {
   const QString usage = UsageText();
-  for (const char* word : {"identify", "read", "write", "monitor", "diff", "--dry-run", "--csv", "--port", "--screenshot", "--show-status",
+  for (const char* word : {"identify", "read", "write", "monitor", "diff", "scan", "--dry-run", "--csv", "--all-addresses", "--save", "--port", "--screenshot", "--show-status",
                            "Exit status"}) {
     EXPECT_TRUE(usage.contains(QString::fromLatin1(word))) << word;
   }

@@ -179,6 +179,29 @@ TEST_F(SerialPortTest, RefusedSettingsSayWhy) {
             "line settings not supported (14400 baud, 8 data bits, parity code 0, stop bits code 0)");
 }
 
+// One port set again and again, as a scan of line settings does: every change is taken, and the
+// parity check (what a pseudo-terminal keeps of the parity) follows the settings, also back to
+// none and from one parity to another.
+TEST_F(SerialPortTest, SettingsChangeOneAfterAnother) {
+  struct Step {
+    uint8_t parity;
+    uint8_t stopBits;
+  };
+  const Step steps[] = {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 0}, {0, 0}, {1, 0}, {2, 2}, {0, 2}};
+  for (const Step& step : steps) {
+    LineSettings settings;
+    settings.baudRate = 19200;
+    settings.parity = step.parity;
+    settings.stopBits = step.stopBits;
+    ASSERT_TRUE(port_.configure(settings)) << int(step.parity) << " " << int(step.stopBits);
+    const termios attributes = currentAttributes();
+    EXPECT_EQ((attributes.c_iflag & INPCK) != 0, step.parity != 0) << int(step.parity);
+    EXPECT_EQ((attributes.c_cflag & PARODD) != 0, step.parity == 1) << int(step.parity);
+    EXPECT_EQ((attributes.c_cflag & CSTOPB) != 0, step.stopBits == 2);
+    EXPECT_EQ(cfgetospeed(&attributes), B19200);
+  }
+}
+
 TEST_F(SerialPortTest, BytesTravelBothWaysUnchanged) {
   ASSERT_TRUE(port_.configure(LineSettings{}));
   // Bytes a cooked terminal would alter: CR, LF, XON/XOFF, interrupt, NUL, 0xFF.

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "tool/app/compare_dialog.h"
+#include "tool/app/find_governor.h"
 #include "tool/app/flex_grid_view.h"
 #include "tool/app/table_editing.h"
 #include "tool/chart/chart_recorder.h"
@@ -201,6 +202,9 @@ void Form1::buildMenus() {
                               [this, handler = portHandlers[static_cast<size_t>(i)]] { handler(f_); });
     item->setCheckable(true);
   }
+  port->addSeparator();
+  addAction(port, "mnuPortFindGovernor", tr("&Find Governor..."), f_.mnuPort,
+            [this] { mnuPortFindGovernor_Click(f_, releasePorts, this); });
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));

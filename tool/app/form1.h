@@ -35,6 +35,9 @@ class Form1 : public QMainWindow {
   // Shows the model's state in every widget.
   void refresh();
 
+  // Asks the server to close its serial ports (for Find Governor, which tries them itself).
+  std::function<void()> releasePorts;
+
  protected:
   // Closing the window unloads the form (the link is disconnected).
   void closeEvent(QCloseEvent* event) override;

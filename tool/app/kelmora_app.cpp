@@ -3,11 +3,16 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "tool/link/port_line.h"
 #include "tool/link/startup.h"
 #include "tool/model/request_handlers.h"
 
 KelmoraApp::KelmoraApp() {
   AttachLinkControls(model_, ostrel_, serial_);
+  model_.portSettingsPath = ServerSettingsPath(QCoreApplication::applicationDirPath());
+  window_.releasePorts = [this] {
+    if (link_.hasLiveServer()) link_.releaseSerialPorts();
+  };
   QObject::connect(&model_, &Form1Model::exitProgram, QCoreApplication::instance(),
                    &QCoreApplication::quit);
   model_.messageBox = [this](const QString& text) {

@@ -11,3 +11,5 @@ int RunMonitor(const CliOptions& options);
 int RunDiff(const CliOptions& options);
 // Every check of write, then what would change; the exit status write would give.
 int RunWriteDryRun(const CliOptions& options);
+// Exit 0 when a governor was found (and, with --save, remembered), 1 when none.
+int RunScan(const CliOptions& options);

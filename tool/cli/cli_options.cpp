@@ -1,5 +1,6 @@
 #include "tool/cli/cli_options.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -16,7 +17,8 @@ constexpr CommandWord kCommandWords[] = {{"identify", CliCommand::Identify},
                                          {"read", CliCommand::Read},
                                          {"write", CliCommand::Write},
                                          {"monitor", CliCommand::Monitor},
-                                         {"diff", CliCommand::Diff}};
+                                         {"diff", CliCommand::Diff},
+                                         {"scan", CliCommand::Scan}};
 
 // Options that take no value, and the command each belongs to.
 struct Flag {
@@ -27,7 +29,10 @@ struct Flag {
 };
 constexpr Flag kFlags[] = {{"--no-verify", CliCommand::Write, &CliOptions::verify, false},
                            {"--dry-run", CliCommand::Write, &CliOptions::dryRun, true},
-                           {"--csv", CliCommand::Diff, &CliOptions::csv, true}};
+                           {"--csv", CliCommand::Diff, &CliOptions::csv, true},
+                           {"--all-addresses", CliCommand::Scan, &CliOptions::allAddresses, true},
+                           {"--all", CliCommand::Scan, &CliOptions::all, true},
+                           {"--save", CliCommand::Scan, &CliOptions::save, true}};
 
 const Flag* FlagNamed(const QString& name) {
   for (const Flag& flag : kFlags) {
@@ -35,6 +40,9 @@ const Flag* FlagNamed(const QString& name) {
   }
   return nullptr;
 }
+
+constexpr const char* kScanOptions[] = {"--baud", "--parity", "--stop", "--framing", "--answer-ms"};
+constexpr int kMaxAnswerMs = 10000;
 
 bool IsHelpOption(const QString& arg) {
   return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("help");
@@ -79,15 +87,59 @@ class ArgumentReader {
 };
 
 bool Accepts(CliCommand command, const QString& option) {
-  if (option == QLatin1String("--port") || option == QLatin1String("--timeout")) return true;
+  if (option == QLatin1String("--port")) return true;
+  // A scan's tries have time-outs of their own, by speed.
+  if (option == QLatin1String("--timeout")) return command != CliCommand::Scan;
   if (const Flag* flag = FlagNamed(option)) return command == flag->command;
+  for (const char* scanOption : kScanOptions) {
+    if (option == QLatin1String(scanOption)) return command == CliCommand::Scan;
+  }
   return command == CliCommand::Monitor &&
          (option == QLatin1String("--interval") || option == QLatin1String("--count") ||
           option == QLatin1String("--seconds"));
 }
 
+// Applies a scan option with its value; the error text when the value does not fit.
+QString ApplyScanOption(CliOptions& options, const QString& name, const QString& value) {
+  ScanFilter& filter = options.scanFilter;
+  if (name == QLatin1String("--port")) {
+    options.scanPort = value;
+    const bool com = ParsePortName(value) != 0 && value.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    return com || value.startsWith(QLatin1Char('/'))
+               ? QString()
+               : QStringLiteral("--port takes COM1 to COM9 or a device path, not \"%1\"").arg(value);
+  }
+  if (name == QLatin1String("--baud")) {
+    bool ok = false;
+    const uint rate = value.toUInt(&ok);
+    const std::vector<uint32_t>& rates = ScanBaudRates();
+    if (!ok || std::find(rates.begin(), rates.end(), rate) == rates.end()) {
+      return QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200, not \"%1\"").arg(value);
+    }
+    filter.baudRate = rate;
+  } else if (name == QLatin1String("--parity")) {
+    filter.parity = ParseParityName(value.toStdString());
+    if (!filter.parity) return QStringLiteral("--parity takes none, even or odd, not \"%1\"").arg(value);
+  } else if (name == QLatin1String("--stop")) {
+    const std::optional<int> stop = WholeNumber(value, 1, 2);
+    if (!stop) return QStringLiteral("--stop takes 1 or 2, not \"%1\"").arg(value);
+    filter.stopBits = static_cast<uint8_t>(*stop);
+  } else if (name == QLatin1String("--framing")) {
+    if (value != QLatin1String("rtu") && value != QLatin1String("ascii")) {
+      return QStringLiteral("--framing takes rtu or ascii, not \"%1\"").arg(value);
+    }
+    filter.framing = value == QLatin1String("rtu") ? ScanFraming::Rtu : ScanFraming::Ascii;
+  } else if (name == QLatin1String("--answer-ms")) {
+    const std::optional<int> ms = WholeNumber(value, 0, kMaxAnswerMs);
+    if (!ms) return QStringLiteral("--answer-ms takes 0 to %1, not \"%2\"").arg(kMaxAnswerMs).arg(value);
+    options.answerMs = *ms;
+  }
+  return {};
+}
+
 // Applies option `name` with `value`; the error text when the value does not fit.
 QString ApplyOption(CliOptions& options, const QString& name, const QString& value) {
+  if (options.command == CliCommand::Scan) return ApplyScanOption(options, name, value);
   if (name == QLatin1String("--port")) {
     options.port = ParsePortName(value);
     return options.port != 0 ? QString() : QStringLiteral("--port takes COM1 to COM9, not \"%1\"").arg(value);
@@ -175,7 +227,7 @@ CliParse ParseCommandLine(const QStringList& args) {
       if (!result.error.isEmpty()) return result;
       continue;
     }
-    if (fileGiven || options.command == CliCommand::Identify) {
+    if (fileGiven || options.command == CliCommand::Identify || options.command == CliCommand::Scan) {
       result.error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
       return result;
     }
@@ -213,11 +265,23 @@ QString UsageText() {
       "  monitor [--port COMn] [--interval MS] [--count N | --seconds S] [CSV|-]\n"
       "                                  the status values to CSV (standard output by default),\n"
       "                                  a header row, then one row per poll with its time\n"
+      "  scan [--port COMn|DEVICE] [--baud N] [--parity none|even|odd] [--stop 1|2]\n"
+      "       [--framing rtu|ascii] [--all-addresses] [--all] [--save] [--answer-ms MS]\n"
+      "                                  find the governor: every COMn entry and serial adapter\n"
+      "                                  (or the --port given) at 9600, 19200, 38400, 4800, 2400,\n"
+      "                                  1200, 57600 and 115200 baud, each parity and stop bits, RTU\n"
+      "                                  then ASCII, slave address 1 (--all-addresses: then 2..247);\n"
+      "                                  stops at the first governor (--all: finds every one);\n"
+      "                                  --save makes its port the remembered one (\"CommPort.txt\"\n"
+      "                                  and the port's settings in \"torvex1.cfg\"); --answer-ms is\n"
+      "                                  the time a governor may take to start answering (100);\n"
+      "                                  exit 0 found, 1 none (Ctrl+C stops the scan)\n"
       "\n"
       "Options of every command:\n"
       "  --port COMn     the port for this run (COM1..COM9); default: the one in \"CommPort.txt\",\n"
       "                  which is never rewritten by a command\n"
-      "  --timeout S     seconds the governor may take to be read or to answer (default 30)\n"
+      "  --timeout S     seconds the governor may take to be read or to answer (default 30; not\n"
+      "                  for scan)\n"
       "\n"
       "Exit status: 0 success; 1 the operation failed (no governor, link error, identification\n"
       "mismatch, parameters not written); 2 bad command line or a file that cannot be used.\n"

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "tool/scan/scan_lines.h"
+
 inline constexpr int kMillisecondsPerSecond = 1000;
 
-enum class CliCommand { Help, Identify, Read, Write, Monitor, Diff };
+enum class CliCommand { Help, Identify, Read, Write, Monitor, Diff, Scan };
 
 struct CliOptions {
   CliCommand command = CliCommand::Help;
@@ -22,6 +24,14 @@ struct CliOptions {
   int count = 0;        // monitor: rows to write (0: no limit)
   int seconds = 0;      // monitor: how long to run (0: no limit)
   QString file;         // read/write/diff: the setup data file; monitor: the CSV file ("-" stdout)
+
+  // scan
+  QString scanPort;         // --port: "COMn" or a device path; empty: every port present
+  ScanFilter scanFilter;    // --baud, --parity, --stop, --framing
+  bool allAddresses = false;
+  bool all = false;         // every governor, not only the first
+  bool save = false;        // remember the port found
+  int answerMs = kDefaultAnswerMs;
 };
 
 struct CliParse {

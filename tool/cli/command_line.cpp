@@ -21,6 +21,7 @@ int RunCommandLine(const QStringList& args) {
     case CliCommand::Write: return options.dryRun ? RunWriteDryRun(options) : RunWrite(options);
     case CliCommand::Monitor: return RunMonitor(options);
     case CliCommand::Diff: return RunDiff(options);
+    case CliCommand::Scan: return RunScan(options);
   }
   return kExitUsage;
 }

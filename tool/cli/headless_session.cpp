@@ -7,6 +7,7 @@
 
 #include "tool/link/comm_port_file.h"
 #include "tool/link/link_requests.h"
+#include "tool/link/port_line.h"
 #include "tool/link/startup.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/read_all.h"
@@ -30,6 +31,7 @@ QString CellText(const Form1Model& f, int p, ParamColumn column) {
 
 HeadlessSession::HeadlessSession() {
   AttachLinkControls(model_, ostrel_, serial_);
+  model_.portSettingsPath = ServerSettingsPath(QCoreApplication::applicationDirPath());
   model_.messageBox = [this](const QString& text) {
     messages_ << text;
     if (onMessage) onMessage(text);

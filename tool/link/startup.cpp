@@ -5,6 +5,7 @@
 #include "control/ostrel.h"
 #include "control/serial.h"
 #include "tool/link/comm_port_file.h"
+#include "tool/link/port_line.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/program_folders.h"
@@ -23,25 +24,9 @@ void CheckPortMenu(Form1Model& f, int16_t port) {
   if (port >= kFirstPort && port <= kLastPort) f.mnuPortComItem(port).checked = true;
 }
 
-// The fixed line settings of the governor link: 9600 baud, 8 data bits, no parity, one stop
-// bit, RTU, 1000 ms time-out, no flow control.
-void ApplySerialSettings(Serial& serial, int16_t port) {
-  serial.BaudCode = 5;
-  serial.DataBits = 8;
-  serial.DtrDsrFlow = false;
-  serial.ParityCode = 2;
-  serial.Port = port;
-  serial.StopBitsCode = 0;
-  serial.RtsOnDelayMs = 0;
-  serial.RtsOffDelayMs = 0;
-  serial.RtsCtsFlow = false;
-  serial.ProtocolCode = 2;
-  serial.TimeoutMs = 1000;
-  serial.Open();
-}
-
 void PortChosen(Form1Model& f, int16_t port) {
   f.selectedPort = port;
+  f.governorNode = 1;
   ApplyCommPort(f, f.selectedPort);
 }
 
@@ -53,8 +38,8 @@ void OpenPort(Form1Model& f, int16_t port) {
     f.markChanged();
     return;
   }
-  ApplySerialSettings(*f.Serial1, port);
-  f.Ostrel1->setNode(1);
+  OpenSerialPort(*f.Serial1, PortLineFor(f.portSettingsPath, port), port);
+  f.Ostrel1->setNode(f.governorNode);
   f.Ostrel1->setPort(port);
   f.Ostrel1->setErrorCode(0);
   CheckPortMenu(f, port);

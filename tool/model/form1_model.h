@@ -48,6 +48,11 @@ class Form1Model : public QObject {
   QString appDir;
   // Folder of "CommPort.txt"; empty means the process's current directory.
   QString commPortDir;
+  // The server's settings file whose port records give Serial1 its line settings; empty: the
+  // fixed 9600 baud, no parity, one stop bit, RTU.
+  QString portSettingsPath;
+  // The slave address of the governor (1 unless Find Governor found it at another).
+  int16_t governorNode = 1;
   // The configuration database; empty means "KELMORA_CONFIG_ver2.mdb" in appDir.
   QString configDatabasePath;
   QString appTitle;
