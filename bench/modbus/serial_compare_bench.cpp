@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/support/libmodbus_peer.h"
+#include "bench/support/library_read.h"
 #include "bench/support/path_figures.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
@@ -97,19 +98,6 @@ Setup& setup() {
   return shared;
 }
 
-// PollMODBUS until the response message says the reply is available, and its values taken.
-bool readLibrary(Setup& s, uint16_t count, uint16_t* values) {
-  const ModbusRequest request{1, 3, 1, count};
-  if (PollMODBUS(s.library, &request) != MB_OK) return false;
-  for (;;) {
-    const auto message = s.window->get(kReplyTimeoutMs);
-    if (!message) return false;
-    if (message->message == kResponseMessage) {
-      return MODBUSResponse(s.library, nullptr, values, count) == MB_OK;
-    }
-  }
-}
-
 void SerialRead(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready) return state.SkipWithError("the slave or a master did not start");
@@ -119,7 +107,10 @@ void SerialRead(benchmark::State& state) {
   bench::PathFigures library("library");
   const std::pair<bench::PathFigures*, std::function<bool()>> paths[] = {
       {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
-      {&library, [&] { return readLibrary(s, count, values); }},
+      {&library, [&] {
+         return bench::readThroughLibrary(s.library, *s.window, kResponseMessage, count, values,
+                                          kReplyTimeoutMs);
+       }},
   };
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/libmodbus_peer.h"
+#include "bench/support/library_read.h"
 #include "bench/support/path_figures.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
@@ -88,17 +89,6 @@ Setup& setup() {
   return shared;
 }
 
-bool readLibrary(Setup& s, uint16_t count, uint16_t* values) {
-  const ModbusRequest request{1, 3, 1, count};
-  if (PollMODBUS(s.library, &request) != MB_OK) return false;
-  for (;;) {
-    const auto message = s.window->get(kReplyTimeoutMs);
-    if (!message) return false;
-    if (message->message != Setup::kResponseMessage) continue;
-    return MODBUSResponse(s.library, nullptr, values, count) == MB_OK;
-  }
-}
-
 void TcpRead(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready) return state.SkipWithError("the device, torvex or a client did not start");
@@ -119,7 +109,10 @@ void TcpRead(benchmark::State& state) {
   bench::PathFigures torvex("torvex", s.server->pid());
   const std::vector<std::pair<bench::PathFigures*, std::function<bool()>>> paths = {
       {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
-      {&library, [&] { return readLibrary(s, count, values); }},
+      {&library, [&] {
+         return bench::readThroughLibrary(s.library, *s.window, Setup::kResponseMessage, count,
+                                          values, kReplyTimeoutMs);
+       }},
       {&torvex, [&] {
          return s.client->transact(request, reply, kReplyTimeoutMs) == torvex::client::Status::Ok &&
                 reply.header.code == code::kReadDone;
