@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 namespace platform::window_path {
 namespace {
@@ -62,8 +63,11 @@ void removeIfOwnerGone(int dirFd, const std::string& name, uint32_t handle) {
   if (processGone(ownerPid(handle))) unlinkat(dirFd, name.c_str(), 0);
 }
 
-void sweepStale(int dirFd) {
-  // The listing takes a descriptor of its own, which closedir closes.
+namespace {
+
+// Calls `visit` with the name of each entry of the folder until it returns false. The listing
+// takes a descriptor of its own, which closedir closes.
+void forEachEntry(int dirFd, const std::function<bool(const char* name)>& visit) {
   const int listingFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listingFd < 0) return;
   DIR* listing = fdopendir(listingFd);
@@ -72,10 +76,18 @@ void sweepStale(int dirFd) {
     return;
   }
   while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
+    if (!visit(entry->d_name)) break;
+  }
+  closedir(listing);
+}
+
+}  // namespace
+
+void sweepStale(int dirFd) {
+  forEachEntry(dirFd, [dirFd](const char* name) {
     uint32_t handle = 0;
     pid_t pid = 0;
-    if (parseHandle(entry->d_name, handle)) {
+    if (parseHandle(name, handle)) {
       Endpoint state = Endpoint::Missing;
       const int fd = openForWriting(dirFd, name, state);
       if (fd >= 0) {
@@ -83,35 +95,26 @@ void sweepStale(int dirFd) {
       } else if (state == Endpoint::Stale) {
         removeIfOwnerGone(dirFd, name, handle);
       }
-    } else if (parseTemporaryOwner(entry->d_name, pid) && processGone(pid)) {
-      unlinkat(dirFd, name.c_str(), 0);
+    } else if (parseTemporaryOwner(name, pid) && processGone(pid)) {
+      unlinkat(dirFd, name, 0);
     }
-  }
-  closedir(listing);
+    return true;
+  });
 }
 
 bool liveWindowOfOtherProcess(int dirFd) {
-  const int listingFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listingFd < 0) return false;
-  DIR* listing = fdopendir(listingFd);
-  if (listing == nullptr) {
-    close(listingFd);
-    return false;
-  }
   bool found = false;
-  while (!found) {
-    const dirent* entry = readdir(listing);
-    if (entry == nullptr) break;
+  forEachEntry(dirFd, [dirFd, &found](const char* name) {
     uint32_t handle = 0;
-    if (!parseHandle(entry->d_name, handle) || ownerPid(handle) == getpid()) continue;
+    if (!parseHandle(name, handle) || ownerPid(handle) == getpid()) return true;
     Endpoint state = Endpoint::Missing;
-    const int fd = openForWriting(dirFd, entry->d_name, state);
+    const int fd = openForWriting(dirFd, name, state);
     if (fd >= 0) {
       close(fd);
       found = true;
     }
-  }
-  closedir(listing);
+    return !found;
+  });
   return found;
 }
 
