@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bench/latency.h"
+#include "bench/support/library_read.h"
+#include "bench/support/server_read.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
 #include "server/core/modbus_channel.h"
@@ -36,28 +38,13 @@ struct Setup {
   torvex::test::PrivateDirs dirs;
   std::unique_ptr<torvex::test::ChildProcess> viaServer = torvex::test::startSimulator(1);
   std::unique_ptr<torvex::test::ChildProcess> direct = torvex::test::startSimulator(2);
-  std::unique_ptr<torvex::test::ChildProcess> server = torvex::test::startServer();
-  std::unique_ptr<torvex::client::TorvexClient> client = torvex::client::TorvexClient::open();
-  bool ready = viaServer && direct && client && torvex::test::waitForServer(*client);
-
-  ~Setup() {
-    if (client && server) torvex::test::closeServer(*client, *server);
-  }
+  bench::ServerRun torvex;
+  bool ready = viaServer && direct && torvex.start();
 };
 
 Setup& setup() {
   static Setup shared;
   return shared;
-}
-
-MessageRecord readRequest(uint16_t channel) {
-  MessageRecord request{};
-  request.header.channel = channel;
-  request.header.code = code::kRead;
-  request.data.node = 1;
-  request.data.registerNumber = 40001;
-  request.data.count = kRegisters;
-  return request;
 }
 
 double serverReadMedianUs = 0;
@@ -66,10 +53,10 @@ double serverReadMedianUs = 0;
 void RefusedRequest(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
-  MessageRecord request = readRequest(11);
+  MessageRecord request = bench::readRequest(11, kRegisters);
   MessageRecord reply{};
   bench::measureLatency(state, [&] {
-    return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
+    return s.torvex.client().transact(request, reply, torvex::test::kReplyTimeoutMs) ==
                torvex::client::Status::Ok &&
            reply.header.code == code::kBadChannel;
   });
@@ -78,12 +65,11 @@ void RefusedRequest(benchmark::State& state) {
 void ReadViaServer(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready) return state.SkipWithError("torvex or the simulators did not start");
-  const MessageRecord request = readRequest(1);
+  const MessageRecord request = bench::readRequest(1, kRegisters);
   MessageRecord reply{};
   serverReadMedianUs = bench::measureLatency(state, [&] {
-    return s.client->transact(request, reply, torvex::test::kReplyTimeoutMs) ==
-               torvex::client::Status::Ok &&
-           reply.header.code == code::kReadDone;
+    return bench::readThroughServer(s.torvex.client(), request, reply,
+                                    torvex::test::kReplyTimeoutMs);
   }, kConnectionIdle);
 }
 
@@ -99,17 +85,10 @@ void ReadDirect(benchmark::State& state) {
   if (!window || id < 0 || HookRspNotification(id, window->handle(), responseMessage, 0) != 0) {
     return state.SkipWithError("cannot connect to COM2");
   }
-  const ModbusRequest request{1, 3, 1, kRegisters};
   uint16_t values[kRegisters];
   const double medianUs = bench::measureLatency(state, [&] {
-    if (PollMODBUS(id, &request) != MB_OK) return false;
-    for (;;) {
-      const auto message = window->get(torvex::test::kReplyTimeoutMs);
-      if (!message) return false;
-      if (message->message != responseMessage) continue;
-      ModbusRequest header{};
-      return MODBUSResponse(id, &header, values, kRegisters) == MB_OK;
-    }
+    return bench::readThroughLibrary(id, *window, responseMessage, kRegisters, values,
+                                     torvex::test::kReplyTimeoutMs);
   }, kConnectionIdle);
   CloseConnection(id);
   if (serverReadMedianUs > 0 && medianUs > 0) {

@@ -23,6 +23,7 @@
 #include "bench/support/libmodbus_peer.h"
 #include "bench/support/library_read.h"
 #include "bench/support/path_figures.h"
+#include "bench/support/server_read.h"
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
 #include "server/core/modbus_channel.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-namespace code = torvex::protocol::code;
 using torvex::protocol::MessageRecord;
 
 constexpr int kReplyTimeoutMs = 5000;
@@ -42,18 +42,17 @@ constexpr int kReadsPerBlock = 50;
 struct Setup {
   bench::LibmodbusPeer peer{0};
   torvex::test::PrivateDirs dirs;
-  std::unique_ptr<torvex::test::ChildProcess> server = startServer(peer.tcpPort());
-  std::unique_ptr<torvex::client::TorvexClient> client = torvex::client::TorvexClient::open();
+  bench::ServerRun torvex;
+  bool serverUp = startServer(torvex, peer.tcpPort());
   modbus_t* libmodbus = connectLibmodbus(peer.tcpPort());
   std::unique_ptr<platform::MessageWindow> window = platform::MessageWindow::create();
   int32_t library = connectLibrary();
-  bool ready = peer.ok() && client && torvex::test::waitForServer(*client) && libmodbus &&
-               library > 0;
+  bool ready = peer.ok() && serverUp && libmodbus && library > 0;
 
-  static std::unique_ptr<torvex::test::ChildProcess> startServer(uint16_t port) {
+  static bool startServer(bench::ServerRun& torvex, uint16_t port) {
     // torvex and this process's library both reach the device through this port.
     setenv("BRENNIX_TCP_PORT", std::to_string(port).c_str(), 1);
-    return torvex::test::startServer();
+    return torvex.start();
   }
   static modbus_t* connectLibmodbus(uint16_t port) {
     modbus_t* context = modbus_new_tcp("127.0.0.1", port);
@@ -78,7 +77,6 @@ struct Setup {
       modbus_close(libmodbus);
       modbus_free(libmodbus);
     }
-    if (client && server) torvex::test::closeServer(*client, *server);
   }
 
   static constexpr uint32_t kResponseMessage = torvex::kResponseMessageBase + 10;
@@ -94,19 +92,14 @@ void TcpRead(benchmark::State& state) {
   if (!s.ready) return state.SkipWithError("the device, torvex or a client did not start");
   const auto count = static_cast<uint16_t>(state.range(0));
   uint16_t values[MODBUS_MAX_READ_REGISTERS];
-  MessageRecord request{};
-  request.header.channel = torvex::protocol::kTcpChannel;
-  request.header.code = code::kRead;
+  MessageRecord request = bench::readRequest(torvex::protocol::kTcpChannel, count);
   const uint8_t loopback[4] = {127, 0, 0, 1};
   std::memcpy(request.header.deviceAddress, loopback, sizeof loopback);
-  request.data.node = 1;
-  request.data.registerNumber = 40001;
-  request.data.count = count;
   MessageRecord reply{};
 
   bench::PathFigures libmodbus("libmodbus");
   bench::PathFigures library("library");
-  bench::PathFigures torvex("torvex", s.server->pid());
+  bench::PathFigures torvex("torvex", s.torvex.pid());
   const std::vector<std::pair<bench::PathFigures*, std::function<bool()>>> paths = {
       {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
       {&library, [&] {
@@ -114,8 +107,7 @@ void TcpRead(benchmark::State& state) {
                                           values, kReplyTimeoutMs);
        }},
       {&torvex, [&] {
-         return s.client->transact(request, reply, kReplyTimeoutMs) == torvex::client::Status::Ok &&
-                reply.header.code == code::kReadDone;
+         return bench::readThroughServer(s.torvex.client(), request, reply, kReplyTimeoutMs);
        }},
   };
   for (auto _ : state) {
