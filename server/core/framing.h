@@ -1,4 +1,5 @@
-// Framing of the framed transparent messages (code 16) and decoding of their ASCII answers.
+// Framing of the framed transparent messages (code 16) and decoding of their ASCII answers, in
+// the library codec's RTU and ASCII framings (its CRC-16, LRC and hex text).
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,6 @@ namespace torvex {
 constexpr size_t kFrameBufferBytes = 400;
 constexpr size_t kMaxRtuFramedBytes = kFrameBufferBytes - 2;        // 398 + CRC
 constexpr size_t kMaxAsciiFramedBytes = (kFrameBufferBytes - 5) / 2;  // 197 -> 399 characters
-
-uint16_t crc16(std::span<const uint8_t> data);  // Modbus CRC: 0xFFFF, reflected 0xA001
-uint8_t lrc(std::span<const uint8_t> data);     // two's complement of the 8-bit byte sum
 
 // The data followed by its CRC, low byte first. Empty when the frame would not fit the buffer.
 std::optional<std::vector<uint8_t>> rtuFrame(std::span<const uint8_t> data);

@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "server/core/framing.h"
+#include "codec/codec.h"
 #include "server/core/port_settings_form.h"
 #include "server/core/server_core.h"
 #include "server/core/settings_file.h"
@@ -83,7 +83,7 @@ void expectOnlyChanged(const MessageRecord& reply, const MessageRecord& request,
 }
 
 std::vector<uint8_t> withCrc(std::vector<uint8_t> bytes) {
-  const uint16_t crc = crc16(bytes);
+  const uint16_t crc = brennix::codec::crc16(bytes.data(), bytes.size());
   bytes.push_back(static_cast<uint8_t>(crc & 0xFF));
   bytes.push_back(static_cast<uint8_t>(crc >> 8));
   return bytes;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/codec.h"
 #include "server/core/framing.h"
 #include "server/core/function_codes.h"
 #include "server/core/open_request.h"
@@ -72,7 +73,7 @@ TEST(OpenRequest, ParityStopBitsAndProtocolCodes) {
 
 TEST(Framing, CrcOfAKnownRequest) {
   const std::vector<uint8_t> request = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A};
-  EXPECT_EQ(crc16(request), 0xCDC5);
+  EXPECT_EQ(brennix::codec::crc16(request.data(), request.size()), 0xCDC5);
   const auto frame = rtuFrame(request);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->size(), 8u);
@@ -88,7 +89,8 @@ TEST(Framing, RtuFrameMustFitTheBuffer) {
 TEST(Framing, AsciiFrameOfThreeBytesIsElevenCharacters) {
   const auto frame = asciiFrame(std::vector<uint8_t>{0x01, 0x03, 0x00});
   EXPECT_EQ(std::string(frame.begin(), frame.end()), ":010300FC\r\n");
-  EXPECT_EQ(lrc(std::vector<uint8_t>{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03}), 0x7E);
+  const uint8_t read3[] = {0x11, 0x03, 0x00, 0x6B, 0x00, 0x03};
+  EXPECT_EQ(brennix::codec::lrc(read3, sizeof read3), 0x7E);
 }
 
 TEST(Framing, AsciiFrameTakesAtMost197Bytes) {
