@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/model/configdb/csv.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,43 +26,30 @@ constexpr int kStatusRows = 17;
 
 using Row = std::map<std::string, std::string>;
 
-// One CSV record per line; fields may be quoted, with "" for a quote inside.
-std::vector<std::string> SplitCsvLine(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
+// The record of `key` in the configuration table (a header line of column names, then one record
+// each; quoted fields may hold commas, quotes and line breaks). Empty, with `error` saying why,
+// when the table cannot be read or has no such record.
+std::optional<Row> FindRow(const fs::path& csv, const std::string& key, std::string& error) {
+  std::ifstream in(csv, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + csv.string();
+    return std::nullopt;
   }
-  return fields;
-}
-
-std::optional<Row> FindRow(const fs::path& csv, const std::string& key) {
-  std::ifstream in(csv);
-  std::string line;
-  if (!std::getline(in, line)) return std::nullopt;
-  const std::vector<std::string> header = SplitCsvLine(line);
-  while (std::getline(in, line)) {
-    const std::vector<std::string> fields = SplitCsvLine(line);
+  std::ostringstream text;
+  text << in.rdbuf();  // an empty table inserts nothing: it then has no record of the key
+  const configdb::CsvParse table = configdb::ParseCsv(text.str());
+  if (!table.ok) {
+    error = csv.string() + ": " + table.error;
+    return std::nullopt;
+  }
+  for (size_t r = 1; r < table.records.size(); ++r) {
+    const configdb::CsvRecord& header = table.records.front();
+    const configdb::CsvRecord& fields = table.records[r];
     Row row;
     for (size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
     if (row["tlvid"] == key) return row;
   }
+  error = "no configuration for key " + key + " in " + csv.string();
   return std::nullopt;
 }
 
@@ -227,9 +216,10 @@ int main(int argc, char** argv) {
   const fs::path outDir = argv[3];
   const std::string key = argv[4];
 
-  const std::optional<Row> row = FindRow(csv, key);
+  std::string problem;
+  const std::optional<Row> row = FindRow(csv, key, problem);
   if (!row) {
-    std::cerr << "governor-help-pages: no configuration for key " << key << " in " << csv << "\n";
+    std::cerr << "governor-help-pages: " << problem << "\n";
     return 1;
   }
   const std::map<std::string, std::string> governors = ReadNotes(notesDir / "governors.txt");
