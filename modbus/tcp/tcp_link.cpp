@@ -94,7 +94,7 @@ int32_t TcpLink::send() {
   record_.transactionId = static_cast<uint16_t>(record_.transactionId + 1);
   mbap::writeHeader(record_.transactionId, aduLength, sendBuffer_);
   const size_t frameLength = mbap::kHeaderBytes + aduLength;
-  std::memcpy(sentTransaction_, sendBuffer_, sizeof sentTransaction_);
+  sentTransaction_.store(record_.transactionId, std::memory_order_relaxed);
   // The request is logged before it goes out: once a reply can arrive, only the thread writes
   // to the log.
   record_.debugPosAtSend = ringIndex(record_.debugPos.load(std::memory_order_relaxed));
@@ -186,14 +186,19 @@ void TcpLink::receive() {
     record_.conversationBytes += static_cast<uint32_t>(count);
   }
   assembler_.added(count);
-  while (const std::optional<ReplyAssembler::Frame> frame = assembler_.next()) takeFrame(*frame);
+  uint8_t awaited[2];
+  const uint16_t transaction = sentTransaction_.load(std::memory_order_relaxed);
+  std::memcpy(awaited, &transaction, sizeof awaited);  // as it went out
+  while (const std::optional<ReplyAssembler::Frame> frame = assembler_.next(awaited)) {
+    takeFrame(*frame, awaited);
+  }
 }
 
 // A frame answers the request when it carries the transaction identifier as sent and protocol
 // 0; any other frame (a late reply, a stray one) is ignored and the deadline still holds.
-void TcpLink::takeFrame(const ReplyAssembler::Frame& frame) {
+void TcpLink::takeFrame(const ReplyAssembler::Frame& frame, const uint8_t (&awaited)[2]) {
   if (!awaiting_.load(std::memory_order_acquire)) return;
-  if (std::memcmp(frame.header.transaction, sentTransaction_, sizeof sentTransaction_) != 0 ||
+  if (std::memcmp(frame.header.transaction, awaited, sizeof awaited) != 0 ||
       frame.header.protocol != 0) {
     return;
   }

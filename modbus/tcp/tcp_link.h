@@ -56,7 +56,7 @@ class TcpLink {
   bool takeWindowMessages();
   bool dispatch(const platform::WindowMessage& message);
   void receive();
-  void takeFrame(const ReplyAssembler::Frame& frame);
+  void takeFrame(const ReplyAssembler::Frame& frame, const uint8_t (&awaited)[2]);
   void onDeadline();
   void onTimeout();
   void onPeerClosed();
@@ -80,7 +80,7 @@ class TcpLink {
   // Counts the requests sent: bytes buffered before the latest request are stale.
   std::atomic<uint32_t> requestsSent_{0};
   uint32_t requestsSeen_ = 0;  // thread only
-  uint8_t sentTransaction_[2] = {};
+  std::atomic<uint16_t> sentTransaction_{0};  // the identifier of the request sent last
   uint8_t sendBuffer_[mbap::kFrameBufferBytes] = {};
   ReplyAssembler assembler_;  // thread only
   bool socketOpen_ = true;    // thread only: still watched for input

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [framing, request] = fuzz::readRequest(in);
   const size_t piece = in.byte();
 
+  // The first request's identifier, as the library sends it.
+  const uint8_t awaited[2] = {1, 0};
   ReplyAssembler assembler;
   std::vector<uint8_t> area(MB_DATA_AREA_BYTES, 0xA5);
   std::vector<uint8_t> transparent(MB_TRANSPARENT_MAX);
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto part = in.take(std::min(piece == 0 ? in.remaining() : piece, assembler.room()));
     std::memcpy(assembler.space(), part.data(), part.size());
     assembler.added(part.size());
-    while (const auto frame = assembler.next()) {
+    while (const auto frame = assembler.next(awaited)) {
       if (frame->adu == nullptr) {
         FUZZ_CHECK(!mbap::usable(frame->header));
         continue;

@@ -6,9 +6,12 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "support/raw_tcp_peer.h"
 #include "support/tcp_client.h"
@@ -137,6 +140,45 @@ TEST_P(TcpBadReplyTest, EndsWithItsCodeAndTheConnectionCarriesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, TcpBadReplyTest, testing::ValuesIn(kBadReplies),
                          [](const testing::TestParamInfo<BadReply>& p) { return p.param.name; });
+
+// A reply whose length field announces more than the receive buffer holds ends its transaction
+// at the buffer's first fill; the rest of it may come in one piece with the next reply (it was
+// still on its way, or not yet read, when the next request went out). The next reply is found
+// behind it, also when its own header is split across pieces.
+TEST_F(TcpFaultsTest, TailOfAnOverlongReplyDoesNotHideTheNextReply) {
+  struct Case {
+    const char* name;
+    Bytes tail;          // the rest of the overlong reply
+    size_t replyInTail;  // bytes of the next reply sent with the tail; the rest follows alone
+  };
+  const Case cases[] = {
+      {"filler, then the reply", Bytes(82, 0x55), SIZE_MAX},
+      {"zeros, then the reply", Bytes(82, 0), SIZE_MAX},
+      {"filler, then the reply's first two bytes", Bytes(82, 0x55), 2},
+      {"filler, then the reply's header without its length", Bytes(82, 0x55), 4},
+  };
+  connect(5000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome bad = readAnswered([&](const Bytes& seen) {
+      peer_.send(withHeader(seen, 0, 0x0400, Bytes(518, 0x55)));  // fills the buffer exactly
+    });
+    EXPECT_EQ(bad.status, MB_ERR_TIMEOUT);
+    const Outcome next = readAnswered([&](const Bytes& seen) {
+      const Bytes reply = replyTo(seen, {1, 3, 2, 0, 42});
+      const size_t first = std::min(c.replyInTail, reply.size());
+      Bytes piece = c.tail;
+      piece.insert(piece.end(), reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(first));
+      peer_.send(piece);
+      if (first < reply.size()) {
+        std::this_thread::sleep_for(50ms);  // lets the pieces arrive apart
+        peer_.send(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(first), reply.end()));
+      }
+    });
+    EXPECT_EQ(next.status, MB_OK);
+    EXPECT_EQ(next.values, std::vector<uint16_t>{42});
+  }
+}
 
 TEST_F(TcpFaultsTest, SilentDeviceTimesOutAndTheNextTransactionRuns) {
   connect(1000);
