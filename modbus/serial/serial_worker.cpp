@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -14,6 +15,8 @@
 
 namespace brennix {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kPauseAfterTransactionMs = 250;
 constexpr int kBroadcastWaitMs = 500;
@@ -33,14 +36,25 @@ class SerialWorker {
     for (;;) {
       if (!waitForStart()) break;
       if (record_.shutdown.load(std::memory_order_acquire) != 0) break;
+      if (!pauseAfterLastTransaction()) break;
       if (!transact()) break;
-      if (!local_.wake.sleep(kPauseAfterTransactionMs)) break;
+      lastEnded_ = Clock::now();
     }
     record_.workerRunning.store(0, std::memory_order_release);
   }
 
  private:
   bool watching() const { return local_.lineWatch != nullptr && watching_; }
+
+  // Transactions are at least 250 ms apart, from the end of one to the purge that starts the
+  // next. The rest of the pause is slept when the next one is asked for, so an idle worker is
+  // not woken just to end its pause. False when closing cut it short.
+  bool pauseAfterLastTransaction() const {
+    if (!lastEnded_) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        *lastEnded_ + std::chrono::milliseconds(kPauseAfterTransactionMs) - Clock::now());
+    return left.count() <= 0 || local_.wake.sleep(static_cast<int>(left.count()));
+  }
 
   // Waits for the next transaction; false when closing cut the wait short. On a modem line,
   // what arrives between transactions goes to the call, which so learns of a hang-up.
@@ -222,6 +236,7 @@ class SerialWorker {
   LocalConnection& local_;
   LineIo io_;
   bool watching_ = true;  // until the modem call on this line has ended
+  std::optional<Clock::time_point> lastEnded_;  // when the last transaction was announced
 };
 
 }  // namespace
