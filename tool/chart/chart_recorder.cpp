@@ -9,6 +9,7 @@
 #include "tool/chart/vertical_scale.h"
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/monitoring.h"
 #include "tool/ui/number_format.h"
 #include "tool/ui/parameter_view.h"
 #include "tool/ui/value_text.h"
@@ -20,7 +21,6 @@ constexpr int kFilterOptions = 8;
 constexpr int kVerticalOptions = 3;
 constexpr int16_t kGridDivisions = 10;
 constexpr double kRpmUnitsFromSoftware = 31;
-constexpr uint32_t kLampOff = 0x000000;
 constexpr double kFullProgress = 100.0;
 
 struct UnitCaptions {
@@ -40,13 +40,6 @@ void StartLogSeries(Form1Model& f, const QString& name) {
   f.mpuLinesInFile = 0;
   f.chart.mpuFileIndex = static_cast<int16_t>(index);
   f.mpuLoggingOn = true;
-}
-
-void StopMonitoring(Form1Model& f) {
-  f.autoReadOn = false;
-  f.cmdStartStopMonitoring.caption = QStringLiteral("START Monitoring");
-  f.Label9.caption = QStringLiteral("Auto Read is OFF");
-  f.Shape1.fillColor = kLampOff;
 }
 
 void ShowRecorderFrames(Form1Model& f) {
@@ -142,7 +135,7 @@ void ShowChartRecorder(Form1Model& f) {
   const bool ticking = f.Timer1.isActive();
   f.Timer1.stop();
   StartLogSeries(f, f.mpuFileName);
-  StopMonitoring(f);
+  SwitchMonitoringOff(f);
   ShowRecorderFrames(f);
   ChooseUnits(f);
   ApplyVerticalScale(f);

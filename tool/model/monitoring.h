@@ -13,7 +13,8 @@ inline constexpr uint32_t kLampLit = 0xFFFFFF;
 // Monitoring on ("STOP Monitoring", "Auto Read is ON") or off.
 void cmdStartStopMonitoring_Click(Form1Model& f);
 
-// Monitoring off: "START Monitoring", "Auto Read is OFF", the lamp dark.
+// Monitoring off: "START Monitoring", "Auto Read is OFF", the lamp dark. Also what opening the
+// chart recorder and starting Write All do to monitoring.
 void SwitchMonitoringOff(Form1Model& f);
 
 // "View Status" / "View Min/Max": the table's layout toggles and the rpm boxes follow. Showing
