@@ -123,6 +123,13 @@ ControlAnswer Control::execute(std::string_view line, Clock::time_point now) {
     return err("usage: fault none|silent|late|badcrc|exception <1..255>|wrongslave|lagging");
   }
 
+  if (command == "traffic") {
+    if (words.size() != 1) return err("usage: traffic");
+    if (!traffic_) return err("no line");
+    return {"ok requests " + std::to_string(traffic_->requestsHeard) + " held " +
+            std::to_string(traffic_->repliesHeld)};
+  }
+
   if (command == "quit") return {"ok bye", true};
   return err("unknown command '" + std::string(command) + "'");
 }

@@ -5,6 +5,7 @@
 //   refuse <register> <count>      -> "ok refuse ..." (those holding registers answer exception 2
 //                                     until the next `model`)
 //   fault none|silent|late|badcrc|exception <code>|wrongslave|lagging -> "ok fault ..."
+//   traffic                        -> "ok requests <heard> held <replies not yet sent>"
 //   quit                           -> "ok bye"
 // Failures answer "err <reason>".
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "sim/fault.h"
 #include "sim/governor.h"
+#include "sim/line_traffic.h"
 
 namespace sim {
 
@@ -24,12 +26,15 @@ struct ControlAnswer {
 
 class Control {
  public:
-  Control(Governor& governor, Fault& fault) : governor_(governor), fault_(fault) {}
+  // `traffic` is the line's, where there is one.
+  Control(Governor& governor, Fault& fault, const LineTraffic* traffic = nullptr)
+      : governor_(governor), fault_(fault), traffic_(traffic) {}
   ControlAnswer execute(std::string_view line, Clock::time_point now);
 
  private:
   Governor& governor_;
   Fault& fault_;
+  const LineTraffic* traffic_;
 };
 
 }  // namespace sim

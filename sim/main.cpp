@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "governor-sim: %s\n", error.c_str());
     return 1;
   }
-  sim::Control control(governor, fault);
+  sim::Control control(governor, fault, &server->traffic());
   answer("ready " + link->name() + " " + port->device());
   Simulator{*port, *server, control, signals}.run();
   return 0;

@@ -256,6 +256,7 @@ SlaveServer::LineState SlaveServer::serveAscii(Clock::time_point now) {
 std::vector<uint8_t> SlaveServer::answer(std::span<const uint8_t> request, Clock::time_point now) {
   // The governor reads the frame with its own line settings: with others it hears noise.
   if (!setup_.line.matches(lineFd_)) return {};
+  ++traffic_.requestsHeard;
   if (fault_.kind == FaultKind::silent) return {};
   std::vector<uint8_t> reply;
   if (fault_.kind == FaultKind::exception) {
@@ -306,6 +307,7 @@ std::optional<Clock::duration> SlaveServer::sendDueReplies(Clock::time_point now
     }
     pending_.pop_front();
   }
+  traffic_.repliesHeld = pending_.size();
   if (pending_.empty()) return std::nullopt;
   return pending_.front().due - now;
 }

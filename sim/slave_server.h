@@ -20,6 +20,7 @@
 #include "sim/fault.h"
 #include "sim/governor.h"
 #include "sim/line_match.h"
+#include "sim/line_traffic.h"
 
 namespace sim {
 
@@ -49,6 +50,8 @@ class SlaveServer {
 
   // Exception code (0 = none) that the governor gives to a well-formed request `request`.
   static uint8_t checkRequest(const Governor& governor, std::span<const uint8_t> request);
+
+  const LineTraffic& traffic() const { return traffic_; }
 
  private:
   SlaveServer(modbus_t* ctx, int lineFd, int captureWrite, int captureRead, Governor& governor,
@@ -81,6 +84,7 @@ class SlaveServer {
   modbus_mapping_t mapping_{};
   std::deque<PendingReply> pending_;
   std::vector<uint8_t> laggingEcho_;  // the last write's echo, under the lagging fault
+  LineTraffic traffic_;
 };
 
 }  // namespace sim

@@ -148,8 +148,11 @@ TEST_F(ModemCallsTest, RemoteHangUpDuringATransactionEndsItAndTheCall) {
   const int32_t id = connectedCall();
   EXPECT_EQ(governor_->command("fault silent"), "ok fault silent");
   const ModbusRequest request{1, 3, 901, 5};
+  const auto before = governor_->traffic();
+  ASSERT_TRUE(before);
   ASSERT_EQ(PollMODBUS(id, &request), MB_OK);
-  std::this_thread::sleep_for(100ms);
+  // The request has reached the governor through the call: the transaction waits for a reply.
+  ASSERT_TRUE(governor_->waitForRequestsHeard(before->requestsHeard + 1, 10s));
   EXPECT_EQ(modem_->command("drop"), "ok dropped");
   ASSERT_TRUE(await(kResponseMessage));
   EXPECT_NE(MODBUSResponse(id, nullptr, nullptr, 0), MB_OK);

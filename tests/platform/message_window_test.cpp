@@ -310,7 +310,8 @@ TEST_F(MessageWindowTest, KilledTimerDeliversNothingMore) {
   ASSERT_NE(window, nullptr);
   window->setTimer(1, 10);
   ASSERT_TRUE(window->get(kPatientMs).has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets a tick wait in the queue
+  pollfd queued{window->fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&queued, 1, kPatientMs), 1) << "a tick waits in the queue";
   window->killTimer(1);
   EXPECT_FALSE(window->get(100).has_value());
 }

@@ -105,8 +105,7 @@ TEST_F(WindowTest, CountersAndLastReplyChangeAsTrafficFlows) {
   EXPECT_NE(lines[0].find("> 01 03"), std::string::npos);
   EXPECT_NE(lines[1].find("< 01 03"), std::string::npos);
 
-  QTest::qWait(50);
-  EXPECT_NE(frame->view()->grab().toImage(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->view()->grab().toImage() != before; }, kWaitMs));
 }
 
 TEST_F(WindowTest, RefusedRequestShowsAReplyTimeButNoSend) {

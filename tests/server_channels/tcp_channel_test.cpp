@@ -76,13 +76,15 @@ TEST_F(TcpChannelTest, DeviceThatClosesItsEndIsConnectedAgain) {
       const tcp_test::Bytes seen = device.readFrame(test::kReplyTimeoutMs);
       ASSERT_FALSE(seen.empty());
       device.send(tcp_test::replyTo(seen, {1, 3, 2, 0, static_cast<uint8_t>(round)}));
-      device.closeConnection();
+      device.endSending();
     });
     const MessageRecord reply = transact(tcpRead(40001, 1));
     play.join();
     EXPECT_EQ(reply.header.code, code::kReadDone);
     EXPECT_EQ(valuesOf(reply), (std::vector<uint16_t>{static_cast<uint16_t>(round)}));
-    std::this_thread::sleep_for(500ms);  // the close reaches the server before the next request
+    // The server has seen the close once it lets go of its end; the next request connects again.
+    ASSERT_TRUE(device.clientClosed(test::kReplyTimeoutMs));
+    device.closeConnection();
   }
 }
 

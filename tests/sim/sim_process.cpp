@@ -1,6 +1,7 @@
 #include "sim_process.h"
 
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 
@@ -29,6 +30,34 @@ std::unique_ptr<SimProcess> SimProcess::start(const std::vector<std::string>& ar
 std::string SimProcess::command(const std::string& line) {
   if (!process_->writeLine(line)) return "";
   return process_->readLine(10s).value_or("");
+}
+
+std::optional<SimProcess::Traffic> SimProcess::traffic() {
+  std::istringstream words(command("traffic"));
+  std::string ok, requests, held;
+  Traffic traffic;
+  words >> ok >> requests >> traffic.requestsHeard >> held >> traffic.repliesHeld;
+  if (!words || ok != "ok" || requests != "requests" || held != "held") return std::nullopt;
+  return traffic;
+}
+
+bool SimProcess::waitForTraffic(const std::function<bool(const Traffic&)>& done,
+                                std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::optional<Traffic> now = traffic();
+    if (now && done(*now)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+bool SimProcess::waitForRequestsHeard(uint64_t requests, std::chrono::milliseconds timeout) {
+  return waitForTraffic([&](const Traffic& t) { return t.requestsHeard >= requests; }, timeout);
+}
+
+bool SimProcess::waitForHeldRepliesSent(std::chrono::milliseconds timeout) {
+  return waitForTraffic([](const Traffic& t) { return t.repliesHeld == 0; }, timeout);
 }
 
 std::optional<int> SimProcess::stop() {

@@ -2,7 +2,11 @@
 // its command lines, stopped by closing its input.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,17 @@ class SimProcess {
 
   // Sends one command and returns its answer line ("" when none came within 10 s).
   std::string command(const std::string& line);
+
+  // What has passed on the governor's line (command "traffic").
+  struct Traffic {
+    uint64_t requestsHeard = 0;
+    uint64_t repliesHeld = 0;
+  };
+  std::optional<Traffic> traffic();
+  // Waits until the governor has heard `requests` requests in all; false when time runs out.
+  bool waitForRequestsHeard(uint64_t requests, std::chrono::milliseconds timeout);
+  // Waits until every reply held back by the late fault is on the line; false when time runs out.
+  bool waitForHeldRepliesSent(std::chrono::milliseconds timeout);
   const std::string& comName() const { return comName_; }  // "COM1"
   const std::string& device() const { return device_; }    // "/dev/pts/N"
   ChildProcess& process() { return *process_; }
@@ -27,6 +42,8 @@ class SimProcess {
   std::optional<int> stop();
 
  private:
+  bool waitForTraffic(const std::function<bool(const Traffic&)>& done, std::chrono::milliseconds timeout);
+
   std::unique_ptr<ChildProcess> process_;
   std::string comName_;
   std::string device_;

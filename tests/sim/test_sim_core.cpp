@@ -404,6 +404,8 @@ TEST(Control, CommandsAnswerOneLineEach) {
       {"refuse 40901 0", "err usage: refuse*"},
       {"model basic", "ok model basic"},  // a whole governor again
       {"get 40901", "ok 5200"},
+      {"traffic", "err no line"},
+      {"traffic now", "err usage: traffic"},
       {"frobnicate", "err unknown command 'frobnicate'"},
       {"quit", "ok bye"},
   };
@@ -418,6 +420,17 @@ TEST(Control, CommandsAnswerOneLineEach) {
     }
     EXPECT_EQ(a.quit, std::string(c.line) == "quit") << c.line;
   }
+}
+
+TEST(Control, TrafficTellsWhatTheLineHasSeen) {
+  Governor g;
+  g.load(buildNamed("current"), kT0);
+  Fault fault;
+  LineTraffic traffic{3, 1};
+  Control control(g, fault, &traffic);
+  EXPECT_EQ(control.execute("traffic", kT0).text, "ok requests 3 held 1");
+  traffic.repliesHeld = 0;
+  EXPECT_EQ(control.execute("traffic", kT0).text, "ok requests 3 held 0");
 }
 
 TEST(Control, FaultCommandsSetTheSharedFault) {

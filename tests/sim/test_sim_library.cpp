@@ -3,7 +3,6 @@
 // simulator's faults mapped to the library's result codes.
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "library_link.h"
 #include "sim_process.h"
@@ -209,7 +208,8 @@ TEST_F(LibraryAgainstSim, LateReplyWithinTheTimeOutSucceedsAndBeyondItTimesOut) 
   ASSERT_TRUE(tooLate.notified);
   EXPECT_EQ(tooLate.status, MB_ERR_TIMEOUT);
   EXPECT_EQ(sim_->command("fault none"), "ok fault none");
-  std::this_thread::sleep_for(1000ms);  // the late reply lands; the next purge drops it
+  // The late reply lands; the next purge drops it.
+  ASSERT_TRUE(sim_->waitForHeldRepliesSent(10s));
   const Outcome next = link_->read(3, 906, 2);
   ASSERT_TRUE(next.notified);
   EXPECT_EQ(next.status, 0) << BrennixResultText(next.status);

@@ -257,7 +257,7 @@ TEST_F(SimPeer, LateFaultDelaysTheReply) {
   auto hasty = connect(1, 100ms);
   EXPECT_EQ(hasty->read(40901, 1).error, ETIMEDOUT);
   EXPECT_EQ(sim_->command("fault none"), "ok fault none");
-  std::this_thread::sleep_for(600ms);  // let the late reply land, then drop it
+  ASSERT_TRUE(sim_->waitForHeldRepliesSent(10s));  // let the late reply land, then drop it
   modbus_flush(hasty->ctx());
   EXPECT_EQ(hasty->read(40901, 1).values, std::vector<uint16_t>{8400});
 }

@@ -76,6 +76,10 @@ void RawTcpPeer::send(const Bytes& bytes) {
   }
 }
 
+void RawTcpPeer::endSending() {
+  if (connectionFd_ >= 0) ::shutdown(connectionFd_, SHUT_WR);
+}
+
 void RawTcpPeer::closeConnection() {
   if (connectionFd_ >= 0) ::close(connectionFd_);
   connectionFd_ = -1;

@@ -28,6 +28,9 @@ class RawTcpPeer {
   // True when the client closes the connection within the time.
   bool clientClosed(int timeoutMs);
   void send(const Bytes& bytes);
+  // Closes the sending half: the client reads the end of the stream, and the peer can still see
+  // the client close its end.
+  void endSending();
   void closeConnection();
   void stopListening();
 
