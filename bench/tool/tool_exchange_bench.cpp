@@ -92,55 +92,60 @@ Setup& setup() {
   return *shared;
 }
 
-void ReportFloor(benchmark::State& state, double measuredSeconds, int requests, double lastLineSeconds) {
-  const double floor = requests * kTickSeconds;
-  state.counters["requests"] = requests;
-  state.counters["floor_ms"] = floor * 1000;
-  state.counters["line_ms"] = lastLineSeconds * 1000;
-  state.counters["ratio"] = measuredSeconds / floor;
-}
-
-void ReadAllToFilledGrids(benchmark::State& state) {
-  Setup& s = setup();
-  if (!s.ready || !s.waitIdle()) return state.SkipWithError("the chain did not start");
+// Presses a button once per iteration and times it (manual time) until `ended` holds; then
+// reports the mean against the tick floor of the last exchange's requests, the last answer
+// `lineSeconds` on the line. False, with the benchmark skipped with `failure`, when an exchange
+// did not end.
+template <typename Press, typename Ended>
+bool MeasureExchange(benchmark::State& state, Setup& s, Press press, Ended ended, const char* failure,
+                     double lineSeconds) {
   double total = 0;
   int requests = 0;
   for (auto _ : state) {
     const int before = s.transactions;
     QElapsedTimer clock;
     clock.start();
-    cmdReadAll_Click(s.f());
-    if (!s.waitFinished() || s.f().exchange.readAll.blocksFailed != 0) return state.SkipWithError("Read All failed");
+    press();
+    if (!ended()) {
+      state.SkipWithError(failure);
+      return false;
+    }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     total += seconds;
     requests = s.transactions - before;
   }
+  const double floor = requests * kTickSeconds;
+  state.counters["requests"] = requests;
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["line_ms"] = lineSeconds * 1000;
+  state.counters["ratio"] = total / static_cast<double>(state.iterations()) / floor;
+  return true;
+}
+
+void ReadAllToFilledGrids(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready || !s.waitIdle()) return state.SkipWithError("the chain did not start");
   // 7, 6, 8, then values, defaults, minimums, maximums and the function code (one register).
-  ReportFloor(state, total / static_cast<double>(state.iterations()), requests, ReadLineSeconds(1));
+  MeasureExchange(
+      state, s, [&] { cmdReadAll_Click(s.f()); },
+      [&] { return s.waitFinished() && s.f().exchange.readAll.blocksFailed == 0; }, "Read All failed",
+      ReadLineSeconds(1));
 }
 BENCHMARK(ReadAllToFilledGrids)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void WriteAll(benchmark::State& state) {
   Setup& s = setup();
   if (!s.ready || !s.waitIdle()) return state.SkipWithError("the chain did not start");
-  double total = 0;
-  int requests = 0;
-  for (auto _ : state) {
-    const int before = s.transactions;
-    QElapsedTimer clock;
-    clock.start();
-    cmdWriteAll_Click(s.f());
-    const bool done = linktest::waitUntil(
-        [&] { return !s.f().writeVerifyPending && !s.f().writeAllActive && s.f().cmdReadAll.enabled; }, kTimeoutMs);
-    if (!done) return state.SkipWithError("Write All did not end");
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    state.SetIterationTime(seconds);
-    total += seconds;
-    requests = s.transactions - before;
-  }
-  state.counters["writes"] = static_cast<double>(s.f().barWriteAll.max);
-  ReportFloor(state, total / static_cast<double>(state.iterations()), requests, WriteLineSeconds());
+  const bool measured = MeasureExchange(
+      state, s, [&] { cmdWriteAll_Click(s.f()); },
+      [&] {
+        return linktest::waitUntil(
+            [&] { return !s.f().writeVerifyPending && !s.f().writeAllActive && s.f().cmdReadAll.enabled; },
+            kTimeoutMs);
+      },
+      "Write All did not end", WriteLineSeconds());
+  if (measured) state.counters["writes"] = static_cast<double>(s.f().barWriteAll.max);
 }
 BENCHMARK(WriteAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
