@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include "platform/unique_fd.h"
+#include "platform/write_all.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -31,15 +32,8 @@ std::string temporaryName(const std::string& base) {
   return "." + base + "." + suffix + ".tmp";
 }
 
-std::string writeAll(int fd, std::string_view bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? reason(errno) : std::string("nothing written");
-    written += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) return reason(errno);
+std::string writeAndSync(int fd, std::string_view bytes) {
+  if (!writeAll(fd, bytes.data(), bytes.size()) || fsync(fd) != 0) return reason(errno);
   return {};
 }
 
@@ -69,7 +63,7 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
       S_ISREG(previous.st_mode) && fchmod(fd.get(), previous.st_mode & 07777) != 0) {
     error = reason(errno);
   }
-  if (error.empty()) error = writeAll(fd.get(), bytes);
+  if (error.empty()) error = writeAndSync(fd.get(), bytes);
   if (error.empty() && ::close(fd.release()) != 0) error = reason(errno);
   if (error.empty() && renameat(dir.get(), temporary.c_str(), dir.get(), base.c_str()) != 0) {
     error = reason(errno);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
 #include "tool/chart/number_text.h"
 #include "tool/ui/number_format.h"
 
@@ -21,21 +22,6 @@ constexpr qsizetype kExtension = 4;
 QString WithoutLast(const QString& text, qsizetype n) { return text.left(std::max<qsizetype>(text.size() - n, 0)); }
 
 QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-  const char* at = bytes.constData();
-  size_t left = static_cast<size_t>(bytes.size());
-  while (left > 0) {
-    const ssize_t written = ::write(fd, at, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    at += written;
-    left -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -92,7 +78,7 @@ LogWriteResult WriteLogBlock(const QString& path, std::span<const double> sample
     return {false, QStringLiteral("it is not a regular file; it was left alone")};
   }
   const off_t startLength = before.st_size;
-  if (!WriteAll(fd, lines)) {
+  if (!platform::writeAll(fd, lines.constData(), static_cast<size_t>(lines.size()))) {
     const int reason = errno;
     // Leave only whole lines behind: the part of this block that got in is taken out again.
     if (::ftruncate(fd, startLength) != 0) {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/write_all.h"
+
 namespace {
 
 // The child's stream: for each entry the length of its path (32 bits), the path, the length of
@@ -23,20 +25,6 @@ constexpr int kChildNotAHelpFile = 2;
 constexpr int kChildBadEntry = 3;
 constexpr int kUnpackTimeoutMs = 20000;
 constexpr qint64 kStreamOverhead = 1024 * 1024;
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* at = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, at, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    at += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 struct ChildContext {
   int fd = -1;
@@ -63,9 +51,10 @@ int SendEntry(chmFile* file, chmUnitInfo* info, void* context) {
   }
   const auto pathSize = static_cast<uint32_t>(pathLength);
   const auto dataSize = static_cast<uint64_t>(length);
-  if (!WriteAll(child.fd, &pathSize, sizeof pathSize) || !WriteAll(child.fd, info->path, pathLength) ||
-      !WriteAll(child.fd, &dataSize, sizeof dataSize) ||
-      !WriteAll(child.fd, child.buffer.data(), child.buffer.size())) {
+  if (!platform::writeAll(child.fd, &pathSize, sizeof pathSize) ||
+      !platform::writeAll(child.fd, info->path, pathLength) ||
+      !platform::writeAll(child.fd, &dataSize, sizeof dataSize) ||
+      !platform::writeAll(child.fd, child.buffer.data(), child.buffer.size())) {
     child.failed = true;
     return CHM_ENUMERATOR_FAILURE;
   }
@@ -84,7 +73,7 @@ int SendEntry(chmFile* file, chmUnitInfo* info, void* context) {
   const int listed = chm_enumerate(file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, SendEntry, &child);
   chm_close(file);
   const uint32_t end = 0;
-  if (listed == 0 || child.failed || child.entries == 0 || !WriteAll(fd, &end, sizeof end)) {
+  if (listed == 0 || child.failed || child.entries == 0 || !platform::writeAll(fd, &end, sizeof end)) {
     ::_exit(kChildBadEntry);
   }
   ::_exit(kChildOk);
