@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,7 +104,7 @@ void SerialRead(benchmark::State& state) {
   uint16_t values[MODBUS_MAX_READ_REGISTERS];
   bench::PathFigures libmodbus("libmodbus");
   bench::PathFigures library("library");
-  const std::pair<bench::PathFigures*, std::function<bool()>> paths[] = {
+  const bench::Path paths[] = {
       {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
       {&library, [&] {
          return bench::readThroughLibrary(s.library, *s.window, kResponseMessage, count, values,
@@ -113,15 +112,7 @@ void SerialRead(benchmark::State& state) {
        }},
   };
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      for (int turn = 0; turn < 2; ++turn) {
-        // Each leads in turn.
-        const auto& [figures, read] = paths[(turn + round) % 2];
-        if (!figures->measureBlock(1, read, kPause)) {
-          return state.SkipWithError((figures->name() + " read failed").c_str());
-        }
-      }
-    }
+    if (!bench::measureInTurns(state, paths, kRounds, 1, kPause)) return;
   }
   libmodbus.report(state);
   library.reportAgainst(state, libmodbus);

@@ -50,4 +50,18 @@ void PathFigures::reportAgainst(benchmark::State& state, const PathFigures& base
   if (server_ > 0) state.counters[name_ + "_server_cpu_us"] = serverCpuUs();
 }
 
+bool measureInTurns(benchmark::State& state, std::span<const Path> paths, int rounds, int calls,
+                    std::chrono::steady_clock::duration pause) {
+  for (size_t round = 0; round < static_cast<size_t>(rounds); ++round) {
+    for (size_t turn = 0; turn < paths.size(); ++turn) {
+      const auto& [figures, call] = paths[(turn + round) % paths.size()];
+      if (!figures->measureBlock(calls, call, pause)) {
+        state.SkipWithError((figures->name() + " read failed").c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace bench

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -42,5 +44,14 @@ class PathFigures {
   double cpuSeconds_ = 0;
   double serverCpuSeconds_ = 0;
 };
+
+// A path of a comparison: its figures and one call through it.
+using Path = std::pair<PathFigures*, std::function<bool()>>;
+
+// `rounds` rounds in which each path makes one block of `calls` calls (`pause` as in
+// measureBlock), the paths taking the lead in turn so that none always follows the same one.
+// False, with the benchmark skipped ("<name> read failed"), as soon as a call fails.
+bool measureInTurns(benchmark::State& state, std::span<const Path> paths, int rounds, int calls,
+                    std::chrono::steady_clock::duration pause = {});
 
 }  // namespace bench

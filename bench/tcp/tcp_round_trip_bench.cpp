@@ -15,10 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/support/libmodbus_peer.h"
 #include "bench/support/library_read.h"
@@ -100,7 +98,7 @@ void TcpRead(benchmark::State& state) {
   bench::PathFigures libmodbus("libmodbus");
   bench::PathFigures library("library");
   bench::PathFigures torvex("torvex", s.torvex.pid());
-  const std::vector<std::pair<bench::PathFigures*, std::function<bool()>>> paths = {
+  const bench::Path paths[] = {
       {&libmodbus, [&] { return modbus_read_registers(s.libmodbus, 0, count, values) == count; }},
       {&library, [&] {
          return bench::readThroughLibrary(s.library, *s.window, Setup::kResponseMessage, count,
@@ -111,15 +109,7 @@ void TcpRead(benchmark::State& state) {
        }},
   };
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      for (size_t turn = 0; turn < paths.size(); ++turn) {
-        // Each path leads in turn, so that none always follows the same one.
-        const auto& [figures, read] = paths[(turn + static_cast<size_t>(round)) % paths.size()];
-        if (!figures->measureBlock(kReadsPerBlock, read)) {
-          return state.SkipWithError((figures->name() + " read failed").c_str());
-        }
-      }
-    }
+    if (!bench::measureInTurns(state, paths, kRounds, kReadsPerBlock)) return;
   }
   libmodbus.report(state);
   library.reportAgainst(state, libmodbus);
