@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/path_figures.h"
 #include "brennix/brennix.h"
 #include "codec/codec.h"
 #include "platform/message_window.h"
@@ -27,12 +27,6 @@ constexpr uint16_t kRegisters = 10;
 constexpr size_t kRequestBytes = 8;
 constexpr size_t kReplyBytes = 5 + 2 * kRegisters;
 constexpr uint32_t kResponseMessage = 0x0466;
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 char privateRoot[] = "/tmp/bench-modbus-XXXXXX";
 
@@ -119,7 +113,7 @@ void BM_PollRoundTrip(benchmark::State& state) {
   uint16_t values[kRegisters];
   int failures = 0;
 
-  const double cpuStart = processCpuSeconds();
+  const double cpuStart = bench::processCpuSeconds();
   for (auto _ : state) {
     if (PollMODBUS(id, &request) != MB_OK || !window->get(5000) ||
         MODBUSResponse(id, nullptr, values, kRegisters) != MB_OK) {
@@ -128,7 +122,7 @@ void BM_PollRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(values);
   }
   const double cpuPerTransaction =
-      (processCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+      (bench::processCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
   CloseConnection(id);
 
   const double wireSeconds = static_cast<double>((kRequestBytes + kReplyBytes) * 10) / baud;

@@ -1,6 +1,5 @@
 #include "bench/support/libmodbus_peer.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <modbus.h>
 #include <netinet/in.h>
@@ -8,12 +7,10 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace bench {
 namespace {
@@ -129,27 +126,6 @@ LibmodbusPeer::~LibmodbusPeer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
-}
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double processCpuSeconds(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* listing = opendir(tasks.c_str());
-  if (listing == nullptr) return 0;
-  double total = 0;
-  while (const dirent* entry = readdir(listing)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stats(tasks + "/" + entry->d_name + "/schedstat");
-    double onCpuNs = 0;
-    if (stats >> onCpuNs) total += onCpuNs * 1e-9;
-  }
-  closedir(listing);
-  return total;
 }
 
 }  // namespace bench

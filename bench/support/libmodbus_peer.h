@@ -33,10 +33,4 @@ class LibmodbusPeer {
   std::vector<std::string> terminals_;
 };
 
-// Time the calling process has spent on a CPU, all threads, in seconds.
-double processCpuSeconds();
-// Time process `pid` has spent on a CPU, all threads, in seconds (from its scheduler statistics);
-// 0 when it cannot be read.
-double processCpuSeconds(pid_t pid);
-
 }  // namespace bench

@@ -1,11 +1,34 @@
 #include "bench/support/path_figures.h"
 
+#include <dirent.h>
+#include <time.h>
+
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
-#include "bench/support/libmodbus_peer.h"
-
 namespace bench {
+
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* listing = opendir(tasks.c_str());
+  if (listing == nullptr) return 0;
+  double total = 0;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stats(tasks + "/" + entry->d_name + "/schedstat");
+    double onCpuNs = 0;
+    if (stats >> onCpuNs) total += onCpuNs * 1e-9;
+  }
+  closedir(listing);
+  return total;
+}
 
 bool PathFigures::measureBlock(int calls, const std::function<bool()>& call,
                                std::chrono::steady_clock::duration pause) {

@@ -16,6 +16,12 @@
 
 namespace bench {
 
+// Time the calling process has spent on a CPU, all threads, in seconds.
+double processCpuSeconds();
+// Time process `pid` has spent on a CPU, all threads, in seconds (from its scheduler statistics);
+// 0 when it cannot be read.
+double processCpuSeconds(pid_t pid);
+
 class PathFigures {
  public:
   explicit PathFigures(std::string name, pid_t server = 0) : name_(std::move(name)), server_(server) {}
