@@ -1,7 +1,6 @@
 #include "server/core/channel_table.h"
 
-#include <ctime>
-
+#include "server/core/conversation_log.h"
 #include "server/core/server_core.h"
 
 namespace torvex {
@@ -23,12 +22,7 @@ std::vector<ChannelRow> channelTable(const ServerCore& server) {
     row.sent = std::to_string(channel.sentCount());
     row.received = std::to_string(channel.receivedCount());
     if (channel.lastTime() != 0) {
-      const std::time_t time = channel.lastTime();
-      std::tm local{};
-      localtime_r(&time, &local);
-      char text[16];
-      std::strftime(text, sizeof text, "%H:%M:%S", &local);
-      row.time = text;
+      row.time = clockText(channel.lastTime());
       row.client = "To: " + std::to_string(channel.lastClient());
     }
     rows.push_back(row);

@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint16_t kReceivedBase = 256;
 
+}  // namespace
+
 std::string clockText(std::time_t time) {
   std::tm local{};
   localtime_r(&time, &local);
@@ -15,8 +17,6 @@ std::string clockText(std::time_t time) {
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
 }
-
-}  // namespace
 
 void ConversationLog::add(std::time_t time, std::span<const uint16_t> entries) {
   if (entries.empty()) return;

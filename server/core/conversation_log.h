@@ -28,6 +28,9 @@ class ConversationLog {
   std::deque<Conversation> conversations_;
 };
 
+// "HH:MM:SS" in local time: the stamp of the log's lines and of a channel's last transaction.
+std::string clockText(std::time_t time);
+
 // One line per run of bytes in one direction: "HH:MM:SS > 01 03 00 00" for sent bytes,
 // "HH:MM:SS < 01 03 02 ..." for received ones.
 std::vector<std::string> formatConversation(const Conversation& conversation);
