@@ -35,9 +35,9 @@ constexpr auto kConnectionIdle = std::chrono::milliseconds(300);  // past the li
 
 // The processes every benchmark shares, started on first use and stopped at exit.
 struct Setup {
-  torvex::test::PrivateDirs dirs;
-  std::unique_ptr<torvex::test::ChildProcess> viaServer = torvex::test::startSimulator(1);
-  std::unique_ptr<torvex::test::ChildProcess> direct = torvex::test::startSimulator(2);
+  testsupport::PrivateDirs dirs;
+  std::unique_ptr<testsupport::SimProcess> viaServer = torvex::test::startSimulator(1);
+  std::unique_ptr<testsupport::SimProcess> direct = torvex::test::startSimulator(2);
   bench::ServerRun torvex;
   bool ready = viaServer && direct && torvex.start();
 };

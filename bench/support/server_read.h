@@ -29,7 +29,7 @@ class ServerRun {
   pid_t pid() const { return server_ ? server_->pid() : 0; }
 
  private:
-  std::unique_ptr<torvex::test::ChildProcess> server_;
+  std::unique_ptr<testsupport::ChildProcess> server_;
   std::unique_ptr<torvex::client::TorvexClient> client_;
 };
 

@@ -39,7 +39,7 @@ constexpr int kReadsPerBlock = 50;
 // thread) and ended at exit.
 struct Setup {
   bench::LibmodbusPeer peer{0};
-  torvex::test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   bench::ServerRun torvex;
   bool serverUp = startServer(torvex, peer.tcpPort());
   modbus_t* libmodbus = connectLibmodbus(peer.tcpPort());

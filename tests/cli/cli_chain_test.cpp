@@ -56,12 +56,7 @@ class CliChain : public testing::Test {
     ASSERT_EQ(answer.rfind("ok", 0), 0u) << line << ": " << answer;
   }
   std::vector<int16_t> simRegisters(int first, int count) {
-    std::istringstream words(env.simCommand("get " + std::to_string(first) + " " + std::to_string(count)));
-    std::string ok;
-    words >> ok;
-    std::vector<int16_t> values;
-    long value = 0;
-    while (words >> value) values.push_back(static_cast<int16_t>(value));
+    std::vector<int16_t> values = env.sim().registers<int16_t>(first, count);
     EXPECT_EQ(values.size(), static_cast<size_t>(count));
     return values;
   }

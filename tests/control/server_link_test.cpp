@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "control/server_ostrel.h"
@@ -23,15 +22,6 @@ enum class Event { ReadDone, WriteDone, CommError };
 // Bound for one transaction's event: well above the 1000 ms reply time-out plus the watchdog's
 // margin, for a loaded machine.
 constexpr int kEventTimeoutMs = 20000;
-
-std::vector<int16_t> ParseValues(const std::string& answer) {
-  std::istringstream words(answer);
-  std::string ok;
-  words >> ok;
-  std::vector<int16_t> values;
-  for (int value = 0; words >> value;) values.push_back(static_cast<int16_t>(value));
-  return values;
-}
 
 class ServerLinkTest : public testing::Test {
  protected:
@@ -104,24 +94,24 @@ TEST_F(ServerLinkTest, ReadRaisesReadDoneWithTheGovernorsValues) {
   EXPECT_FALSE(ostrel.busy());
   EXPECT_EQ(ostrel.resultCode(), 0);
   EXPECT_EQ(ostrel.errorCode(), 0);
-  EXPECT_EQ(dataOf(5), ParseValues(env.simCommand("get 40901 5")));
+  EXPECT_EQ(dataOf(5), env.sim().registers<int16_t>(40901, 5));
   EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(ServerLinkTest, WriteRaisesWriteDoneAndAnOutOfLimitsWriteTheException) {
   connectToCom1();
-  const int16_t minimum = ParseValues(env.simCommand("get 40404 1")).at(0);
-  const int16_t maximum = ParseValues(env.simCommand("get 40504 1")).at(0);
+  const int16_t minimum = env.sim().registers<int16_t>(40404, 1).at(0);
+  const int16_t maximum = env.sim().registers<int16_t>(40504, 1).at(0);
   ASSERT_LT(maximum, INT16_MAX);
 
   ASSERT_EQ(write(40004, minimum), Event::WriteDone);
   EXPECT_EQ(ostrel.resultCode(), 0);
-  EXPECT_EQ(ParseValues(env.simCommand("get 40004 1")), std::vector<int16_t>{minimum});
+  EXPECT_EQ(env.sim().registers<int16_t>(40004, 1), std::vector<int16_t>{minimum});
 
   ASSERT_EQ(write(40004, static_cast<int16_t>(maximum + 1)), Event::CommError);
   EXPECT_EQ(ostrel.resultCode(), 3) << "illegal data value";
   EXPECT_EQ(ostrel.errorCode(), 0);
-  EXPECT_EQ(ParseValues(env.simCommand("get 40004 1")), std::vector<int16_t>{minimum});
+  EXPECT_EQ(env.sim().registers<int16_t>(40004, 1), std::vector<int16_t>{minimum});
 }
 
 TEST_F(ServerLinkTest, SilentGovernorEndsInTheLibrarysTimeout) {
@@ -168,7 +158,7 @@ TEST_F(ServerLinkTest, ConnectStartsTheServerBesideTheProgram) {
   serial.Open();
   ostrel.setPort(1);
   ASSERT_EQ(read(40901, 5), Event::ReadDone);
-  EXPECT_EQ(dataOf(5), ParseValues(env.simCommand("get 40901 5")));
+  EXPECT_EQ(dataOf(5), env.sim().registers<int16_t>(40901, 5));
 }
 
 // A started server holds none of the client's standard streams: `kelmora identify | grep ...`
@@ -215,7 +205,7 @@ TEST_F(ServerLinkTest, ServerKilledMidTransactionEndsItAndTheServerIsStartedAgai
   ASSERT_TRUE(waitUntil(LinkTestEnv::serverRunning, LinkTestEnv::kStartTimeoutMs));
   env.simCommand("fault none");
   ASSERT_EQ(read(40901, 5), Event::ReadDone) << "COM1 opened again on the new server";
-  EXPECT_EQ(dataOf(5), ParseValues(env.simCommand("get 40901 5")));
+  EXPECT_EQ(dataOf(5), env.sim().registers<int16_t>(40901, 5));
 }
 
 TEST_F(ServerLinkTest, LateReplyOfAGivenUpTransactionIsNotTakenForTheNext) {
@@ -230,7 +220,7 @@ TEST_F(ServerLinkTest, LateReplyOfAGivenUpTransactionIsNotTakenForTheNext) {
   ASSERT_TRUE(ostrel.ReadData());
   env.pauseServer(false);  // the given-up read is answered first, then this one
   ASSERT_EQ(nextEvent(), Event::ReadDone);
-  EXPECT_EQ(dataOf(3), ParseValues(env.simCommand("get 40001 3")));
+  EXPECT_EQ(dataOf(3), env.sim().registers<int16_t>(40001, 3));
   waitUntil([] { return false; }, 500);
   EXPECT_EQ(events.size(), 3u) << "the late reply raised no event of its own";
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "brennix/brennix.h"
 #include "platform/message_window.h"
@@ -88,14 +87,6 @@ class ModemCallsTest : public testing::Test {
     EXPECT_EQ(event->lParam, static_cast<uint32_t>(id));
   }
 
-  bool modemReaches(const std::string& state) {
-    for (int i = 0; i < 200; ++i) {
-      if (modem_->command("state") == state) return true;
-      std::this_thread::sleep_for(25ms);
-    }
-    return false;
-  }
-
   // Reads the governor's identification block through the call: status and values.
   std::pair<int32_t, std::vector<uint16_t>> readIdentification(int32_t id) {
     const ModbusRequest request{1, 3, 901, 5};
@@ -129,7 +120,7 @@ TEST_F(ModemCallsTest, ConnectedCallCarriesTransactionsToTheGovernor) {
   // Closing hangs up: the end is announced and the modem drops the line.
   EXPECT_EQ(CloseConnection(id), MB_OK);
   expectEnded(id);
-  EXPECT_TRUE(modemReaches("ok command"));
+  EXPECT_TRUE(modem_->waitForState("ok command", 10s));
 }
 
 TEST_F(ModemCallsTest, RemoteHangUpIsReportedAndTheCallerClosesTheConnection) {
@@ -209,12 +200,12 @@ TEST_F(SlowModemCallsTest, AbortWhileDialingAnnouncesTheEndAndFreesTheLine) {
   const int32_t id = dial("0123");
   ASSERT_GT(id, 0);
   EXPECT_EQ(callState(), "Dialing");
-  EXPECT_TRUE(modemReaches("ok dialing 0123"));
+  EXPECT_TRUE(modem_->waitForState("ok dialing 0123", 10s));
   const ModbusRequest request{1, 3, 901, 5};
   EXPECT_EQ(PollMODBUS(id, &request), MB_ERR_INVALID_ID) << "not connected yet";
   AbortTheCall(id);
   expectEnded(id);
-  EXPECT_TRUE(modemReaches("ok command"));
+  EXPECT_TRUE(modem_->waitForState("ok command", 10s));
   EXPECT_EQ(CloseConnection(id), MB_ERR_INVALID_ID) << "the record was released";
 }
 

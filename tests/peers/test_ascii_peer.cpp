@@ -7,6 +7,7 @@
 
 #include "child_process.h"
 #include "library_link.h"
+#include "private_dirs.h"
 
 namespace {
 

@@ -124,7 +124,7 @@ class ClientServiceTest : public ::testing::Test {
     return {region->bytes(), region->bytes() + sizeof(protocol::Region)};
   }
 
-  test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
   std::unique_ptr<platform::MessageWindow> serverWindow = platform::MessageWindow::create();
   test::FakeLibrary library;

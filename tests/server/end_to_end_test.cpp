@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -98,7 +97,7 @@ class EndToEndTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (server && !server->waitExit(0)) test::closeServer(*client, *server);
+    if (server && !server->waitExit(std::chrono::milliseconds(0))) test::closeServer(*client, *server);
   }
 
   void startServerAndClient() {
@@ -132,9 +131,9 @@ class EndToEndTest : public ::testing::Test {
     return false;
   }
 
-  test::PrivateDirs dirs;
-  std::unique_ptr<test::ChildProcess> simulator;
-  std::unique_ptr<test::ChildProcess> server;
+  testsupport::PrivateDirs dirs;
+  std::unique_ptr<testsupport::SimProcess> simulator;
+  std::unique_ptr<testsupport::ChildProcess> server;
   std::unique_ptr<client::TorvexClient> client;
 };
 
@@ -143,7 +142,7 @@ TEST_F(EndToEndTest, ReadCarriesBackEveryByteItDidNotAskFor) {
   const MessageRecord reply = transact(request);
   EXPECT_EQ(reply.header.code, code::kReadDone);
   EXPECT_EQ(reply.header.result, 0);
-  EXPECT_EQ(protocol::values(reply), simulatorValues(*simulator, 40901, 5));
+  EXPECT_EQ(protocol::values(reply), simulator->registers(40901, 5));
   expectOnlyChanged(reply, request, {{22, 32}});
 }
 
@@ -152,11 +151,11 @@ TEST_F(EndToEndTest, WriteReachesTheGovernorAndRefusalsComeBackAsCodes) {
   const MessageRecord written = transact(write);
   EXPECT_EQ(written.header.code, code::kWriteDone);
   expectOnlyChanged(written, write, {});
-  EXPECT_EQ(simulatorValues(*simulator, 40004, 1), std::vector<uint16_t>{77});
+  EXPECT_EQ(simulator->registers(40004, 1), std::vector<uint16_t>{77});
 
   const MessageRecord twoValues = transact(writeRequest(1, 40004, {11, 22}));  // function 16
   EXPECT_EQ(twoValues.header.code, code::kWriteDone);
-  EXPECT_EQ(simulatorValues(*simulator, 40004, 2), (std::vector<uint16_t>{11, 22}));
+  EXPECT_EQ(simulator->registers(40004, 2), (std::vector<uint16_t>{11, 22}));
 
   const MessageRecord outOfRange = transact(writeRequest(1, 40004, {500}));
   EXPECT_EQ(outOfRange.header.code, code::kWriteFailed);
@@ -168,7 +167,7 @@ TEST_F(EndToEndTest, WriteReachesTheGovernorAndRefusalsComeBackAsCodes) {
 }
 
 TEST_F(EndToEndTest, TransparentAndFramedTransparentStrings) {
-  const auto expected = simulatorValues(*simulator, 40001, 2);
+  const auto expected = simulator->registers(40001, 2);
   ASSERT_EQ(expected.size(), 2u);
   const std::vector<uint8_t> answer = withCrc(
       {0x01, 0x03, 0x04, static_cast<uint8_t>(expected[0] >> 8),
@@ -233,11 +232,11 @@ TEST_F(EndToEndTest, TcpAndModemChannelsAnswerWithFailureCodes) {
 }
 
 TEST_F(EndToEndTest, SilentGovernorGivesTheTimeOutCodeAndTheNextRequestRuns) {
-  ASSERT_EQ(test::simulatorCommand(*simulator, "fault silent"), "ok fault silent");
+  ASSERT_EQ(simulator->command("fault silent"), "ok fault silent");
   const MessageRecord timedOut = transact(readRequest(1, 40001, 1));
   EXPECT_EQ(timedOut.header.code, code::kReadFailed);
   EXPECT_EQ(timedOut.header.result, MB_ERR_TIMEOUT);
-  ASSERT_EQ(test::simulatorCommand(*simulator, "fault none"), "ok fault none");
+  ASSERT_EQ(simulator->command("fault none"), "ok fault none");
   EXPECT_EQ(transact(readRequest(1, 40001, 1)).header.code, code::kReadDone);
 }
 
@@ -284,7 +283,7 @@ TEST_F(EndToEndTest, WithAllSlotsTakenAReplyIsDroppedAndTheChannelGoesOn) {
   while (const auto slot = client->region().takeSlot()) hogged.push_back(*slot);
   ASSERT_EQ(hogged.size(), protocol::kSlotCount);
   // The write reaches the governor only after the first request has ended and been answered.
-  ASSERT_TRUE(eventually([&] { return simulatorValues(*simulator, 40004, 1) == std::vector<uint16_t>{66}; }));
+  ASSERT_TRUE(eventually([&] { return simulator->registers(40004, 1) == std::vector<uint16_t>{66}; }));
   for (uint32_t slot : hogged) client->region().freeSlot(slot);
 
   ASSERT_EQ(client->send(tagged(readRequest(1, 40004, 1), 'C')), Status::Ok);
@@ -304,9 +303,9 @@ TEST_F(EndToEndTest, SecondServerExitsAndLeavesTheRegionUnchanged) {
   const std::vector<uint8_t> before(client->region().bytes(),
                                     client->region().bytes() + sizeof(protocol::Region));
   auto second = test::startServer();
-  const auto status = second->waitExit(test::kStartTimeoutMs);
+  const auto status = second->waitExit(test::kStartTimeout);
   ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(*status, 0);
   const std::vector<uint8_t> after(client->region().bytes(),
                                    client->region().bytes() + sizeof(protocol::Region));
   EXPECT_EQ(after, before);
@@ -320,9 +319,9 @@ TEST_F(EndToEndTest, ShowHideAndCloseCommandsAndCloseSavesTheSettings) {
   ASSERT_FALSE(std::filesystem::exists(dirs.settingsFile()));
 
   ASSERT_EQ(client->send(patterned(0, code::kCloseServer)), Status::Ok);
-  const auto status = server->waitExit(test::kStartTimeoutMs);
+  const auto status = server->waitExit(test::kStartTimeout);
   ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(std::filesystem::file_size(dirs.settingsFile()), kSettingsFileBytes);
   EXPECT_EQ(client->serverWindow(), 0u);
   EXPECT_EQ(slotsTaken(), 0u);
@@ -336,12 +335,12 @@ TEST_F(EndToEndTest, HiddenServerEndsOnceNoClientHasLivedForItsExitTime) {
   startServerAndClient();
   ::unsetenv("TORVEX_EXIT_IDLE_SECONDS");
   EXPECT_EQ(transact(readRequest(1, 40001, 1)).header.code, code::kReadDone);
-  EXPECT_FALSE(server->waitExit(2500)) << "ended while its client lived";
+  EXPECT_FALSE(server->waitExit(std::chrono::milliseconds(2500))) << "ended while its client lived";
 
   client.reset();
-  const auto status = server->waitExit(test::kStartTimeoutMs);
+  const auto status = server->waitExit(test::kStartTimeout);
   ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(std::filesystem::file_size(dirs.settingsFile()), kSettingsFileBytes);
 }
 
@@ -349,8 +348,8 @@ TEST_F(EndToEndTest, HiddenServerEndsOnceNoClientHasLivedForItsExitTime) {
 // server sees that it names no live window and takes over.
 TEST_F(EndToEndTest, RestartedServerTakesOverFromAKilledOne) {
   const platform::WindowHandle killed = client->region().serverWindow();
-  server->kill(SIGKILL);
-  ASSERT_TRUE(server->waitExit(test::kStartTimeoutMs));
+  server->signal(SIGKILL);
+  ASSERT_TRUE(server->waitExit(test::kStartTimeout));
   EXPECT_EQ(client->region().serverWindow(), killed);
   startServerAndClient();
   EXPECT_NE(client->region().serverWindow(), killed);
@@ -365,7 +364,7 @@ class SettingsFileEndToEndTest : public EndToEndTest {
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
-    std::filesystem::create_symlink(::ptsname(master), dirs.com() + "/COM3");
+    std::filesystem::create_symlink(::ptsname(master), dirs.comDir() + "/COM3");
     // Keep a slave end open so that the line does not hang up between opens.
     slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
@@ -398,7 +397,7 @@ class SettingsFileEndToEndTest : public EndToEndTest {
 TEST_F(SettingsFileEndToEndTest, ChannelOpensWithTheValuesOfTheFile) {
   // Stop the server started with defaults; write the file; start again.
   ASSERT_EQ(client->send(patterned(0, code::kCloseServer)), Status::Ok);
-  ASSERT_TRUE(server->waitExit(test::kStartTimeoutMs));
+  ASSERT_TRUE(server->waitExit(test::kStartTimeout));
   SettingsFileContents contents;
   contents.ports.fill(defaultChannelConfig());
   contents.reserved = 0x1234;
@@ -431,7 +430,7 @@ TEST_F(SettingsFileEndToEndTest, ChannelOpensWithTheValuesOfTheFile) {
   EXPECT_EQ(reply.header.result, MB_ERR_TIMEOUT);
 
   ASSERT_EQ(client->send(patterned(0, code::kCloseServer)), Status::Ok);
-  ASSERT_TRUE(server->waitExit(test::kStartTimeoutMs));
+  ASSERT_TRUE(server->waitExit(test::kStartTimeout));
   std::ifstream file(dirs.settingsFile(), std::ios::binary);
   const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(stored, bytes);
@@ -468,8 +467,8 @@ class InProcessServerTest : public ::testing::Test {
     return false;
   }
 
-  test::PrivateDirs dirs;
-  std::unique_ptr<test::ChildProcess> simulator;
+  testsupport::PrivateDirs dirs;
+  std::unique_ptr<testsupport::SimProcess> simulator;
   std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();
   std::unique_ptr<platform::MessageWindow> window = platform::MessageWindow::create();
   std::unique_ptr<client::TorvexClient> client = client::TorvexClient::open();
@@ -479,7 +478,7 @@ class InProcessServerTest : public ::testing::Test {
 };
 
 TEST_F(InProcessServerTest, SettingsChangeDuringATransactionStillAnswersIt) {
-  ASSERT_EQ(test::simulatorCommand(*simulator, "fault silent"), "ok fault silent");
+  ASSERT_EQ(simulator->command("fault silent"), "ok fault silent");
   ASSERT_EQ(client->send(readRequest(1, 40001, 1)), Status::Ok);
   ASSERT_TRUE(serveUntil([&] { return server->channel(1).inFlight(); }));
 
@@ -491,7 +490,7 @@ TEST_F(InProcessServerTest, SettingsChangeDuringATransactionStillAnswersIt) {
   EXPECT_EQ(reply.header.code, code::kReadFailed);
   EXPECT_EQ(reply.header.result, MB_ERR_INVALID_ID);
 
-  ASSERT_EQ(test::simulatorCommand(*simulator, "fault none"), "ok fault none");
+  ASSERT_EQ(simulator->command("fault none"), "ok fault none");
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(client->send(readRequest(1, 40001, 1)), Status::Ok);
     ASSERT_TRUE(serveUntil([&] { return client->receive(reply, 0) == Status::Ok; }));

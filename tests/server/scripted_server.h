@@ -31,7 +31,7 @@ struct ScriptedServer {
     server.channel(channel).onLibraryResponse(0, 0);
   }
 
-  PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   FakeLibrary library;
   NoEvents events;
   std::unique_ptr<protocol::SharedRegion> region = protocol::SharedRegion::open();

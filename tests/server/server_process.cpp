@@ -2,46 +2,29 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 namespace torvex::test {
 
-std::unique_ptr<ChildProcess> startSimulator(int port, const std::string& model) {
-  auto simulator = std::make_unique<ChildProcess>(
-      GOVERNOR_SIM_PATH, std::vector<std::string>{"--port", std::to_string(port), "--model", model});
-  const auto ready = simulator->readLine(kStartTimeoutMs);
-  if (!ready || ready->rfind("ready COM" + std::to_string(port), 0) != 0) return nullptr;
+std::unique_ptr<testsupport::SimProcess> startSimulator(int port, const std::string& model) {
+  std::string error;
+  auto simulator =
+      testsupport::SimProcess::start({"--port", std::to_string(port), "--model", model}, error);
+  if (simulator && simulator->comName() != "COM" + std::to_string(port)) return nullptr;
   return simulator;
 }
 
-std::string simulatorCommand(ChildProcess& simulator, const std::string& command) {
-  if (!simulator.writeLine(command)) return "err no simulator";
-  return simulator.readLine(kStartTimeoutMs).value_or("err no answer");
-}
-
-std::vector<uint16_t> simulatorValues(ChildProcess& simulator, uint32_t registerNumber,
-                                      int count) {
-  std::istringstream answer(simulatorCommand(
-      simulator, "get " + std::to_string(registerNumber) + " " + std::to_string(count)));
-  std::string status;
-  answer >> status;
-  std::vector<uint16_t> values;
-  unsigned value = 0;
-  while (status == "ok" && answer >> value) values.push_back(static_cast<uint16_t>(value));
-  return values;
-}
-
-std::unique_ptr<ChildProcess> startServer() {
+std::unique_ptr<testsupport::ChildProcess> startServer() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return std::make_unique<ChildProcess>(TORVEX_PATH, std::vector<std::string>{"--hidden"});
+  std::string error;
+  return testsupport::ChildProcess::start({TORVEX_PATH, "--hidden"}, error);
 }
 
-void closeServer(client::TorvexClient& client, ChildProcess& server) {
+void closeServer(client::TorvexClient& client, testsupport::ChildProcess& server) {
   protocol::MessageRecord close{};
   close.header.code = protocol::code::kCloseServer;
   client.send(close);
-  server.waitExit(kStartTimeoutMs);
+  server.waitExit(kStartTimeout);
 }
 
 bool waitForServer(client::TorvexClient& client, platform::WindowHandle previous) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
-  torvex::test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   auto com1 = torvex::test::startSimulator(1);
   auto com2 = torvex::test::startSimulator(2);
   if (!com1 || !com2) {

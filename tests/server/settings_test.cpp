@@ -116,7 +116,7 @@ TEST(SettingsFile, PortWithGarbageValuesGetsTheDefaults) {
 }
 
 TEST(SettingsFile, PathFollowsTheConfigFolderVariable) {
-  test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   EXPECT_EQ(settingsFilePath(), dirs.settingsFile());
   ::unsetenv("TORVEX_CONFIG_DIR");
   // The test program's own folder is writable, so the file goes beside it.
@@ -127,7 +127,7 @@ TEST(SettingsFile, PathFollowsTheConfigFolderVariable) {
 // Without the variable: beside a program in a build tree, never beside an installed program (its
 // folder is shared and, for root, writable), whose settings go to the user's config folder.
 TEST(SettingsFile, InstalledProgramKeepsItsSettingsInTheUsersConfigFolder) {
-  test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   ::unsetenv("TORVEX_CONFIG_DIR");
   const std::string userConfig = dirs.root() + "/home-config";
   ::setenv("XDG_CONFIG_HOME", userConfig.c_str(), 1);

@@ -70,7 +70,7 @@ class WindowTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return client->receive(reply, 0) == client::Status::Ok; }, kWaitMs);
   }
 
-  test::PrivateDirs dirs;
+  testsupport::PrivateDirs dirs;
   test::FakeLibrary library;
   CTorvexApp app{library};
   std::unique_ptr<client::TorvexClient> client;

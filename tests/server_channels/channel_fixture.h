@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,9 +55,9 @@ class ServerChannelTest : public testing::Test {
   }
 
   void TearDown() override {
-    if (server_ && !server_->waitExit(0)) {
+    if (server_ && !server_->waitExit(std::chrono::milliseconds(0))) {
       client_->send(request(0, code::kCloseServer));
-      server_->waitExit(test::kStartTimeoutMs);
+      server_->waitExit(test::kStartTimeout);
     }
   }
 
@@ -77,9 +78,9 @@ class ServerChannelTest : public testing::Test {
     return protocol::values(reply).value_or(std::vector<uint16_t>{});
   }
 
-  test::PrivateDirs dirs_;
+  testsupport::PrivateDirs dirs_;
   std::unique_ptr<client::TorvexClient> client_;
-  std::unique_ptr<test::ChildProcess> server_;
+  std::unique_ptr<testsupport::ChildProcess> server_;
 };
 
 }  // namespace torvex

@@ -2,9 +2,9 @@
 // dial is answered 13 when connected and 14 when the line is busy or the call drops.
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "channel_fixture.h"
+#include "support/modem_sim_process.h"
 
 namespace torvex {
 namespace {
@@ -26,43 +26,31 @@ class ModemChannelTest : public ServerChannelTest {
   void SetUp() override {
     governor_ = test::startSimulator(1);
     ASSERT_TRUE(governor_) << "governor-sim did not come up";
-    modem_ = std::make_unique<test::ChildProcess>(
-        MODEM_SIM_PATH, std::vector<std::string>{"--port", "8", "--line", "1", "--dial-ms", "100"});
-    const auto ready = modem_->readLine(test::kStartTimeoutMs);
-    ASSERT_TRUE(ready && ready->rfind("ready COM8 ", 0) == 0) << ready.value_or("<nothing>");
-    std::ofstream(dirs_.com() + "/modems.conf") << "Simulated modem = COM8\n";
+    std::string error;
+    modem_ = modem_test::ModemSimProcess::start({"--port", "8", "--line", "1", "--dial-ms", "100"},
+                                                error);
+    ASSERT_TRUE(modem_) << error;
+    ASSERT_EQ(modem_->comName(), "COM8");
+    std::ofstream(dirs_.comDir() + "/modems.conf") << "Simulated modem = COM8\n";
     startServer();
   }
 
-  std::string modemCommand(const std::string& command) {
-    modem_->writeLine(command);
-    return modem_->readLine(test::kStartTimeoutMs).value_or("");
-  }
-
-  bool modemReaches(const std::string& state) {
-    for (int i = 0; i < 200; ++i) {
-      if (modemCommand("state") == state) return true;
-      std::this_thread::sleep_for(25ms);
-    }
-    return false;
-  }
-
-  std::unique_ptr<test::ChildProcess> governor_;
-  std::unique_ptr<test::ChildProcess> modem_;
+  std::unique_ptr<testsupport::SimProcess> governor_;
+  std::unique_ptr<modem_test::ModemSimProcess> modem_;
 };
 
 TEST_F(ModemChannelTest, CallReachesTheGovernorAndItsDropIsAnswered) {
   EXPECT_EQ(transact(dialRequest("5550100")).header.code, code::kCallConnected);
-  EXPECT_EQ(modemCommand("state"), "ok online 5550100");
+  EXPECT_EQ(modem_->command("state"), "ok online 5550100");
 
   const MessageRecord read = transact(dataRequest(kModem, code::kRead, 40901, 5));
   ASSERT_EQ(read.header.code, code::kReadDone) << read.header.result;
-  EXPECT_EQ(valuesOf(read), test::simulatorValues(*governor_, 40901, 5));
+  EXPECT_EQ(valuesOf(read), governor_->registers(40901, 5));
   const MessageRecord written = transact(dataRequest(kModem, code::kWrite, 40004, 1, {41}));
   EXPECT_EQ(written.header.code, code::kWriteDone);
-  EXPECT_EQ(test::simulatorCommand(*governor_, "get 40004"), "ok 41");
+  EXPECT_EQ(governor_->command("get 40004"), "ok 41");
 
-  EXPECT_EQ(modemCommand("drop"), "ok dropped");
+  EXPECT_EQ(modem_->command("drop"), "ok dropped");
   const std::optional<MessageRecord> dropped = nextReply();
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->header.code, code::kCallFailed);
@@ -75,14 +63,14 @@ TEST_F(ModemChannelTest, CallReachesTheGovernorAndItsDropIsAnswered) {
   // The line is free again; a hang-up ends the next call without a reply.
   EXPECT_EQ(transact(dialRequest("5550101")).header.code, code::kCallConnected);
   ASSERT_EQ(client_->send(request(kModem, code::kHangUp)), client::Status::Ok);
-  EXPECT_TRUE(modemReaches("ok command"));
+  EXPECT_TRUE(modem_->waitForState("ok command", 10s));
   EXPECT_FALSE(nextReply(1000));
 }
 
 TEST_F(ModemChannelTest, BusyLineIsAnsweredAndTheNextDialConnects) {
-  EXPECT_EQ(modemCommand("answer busy"), "ok answer busy");
+  EXPECT_EQ(modem_->command("answer busy"), "ok answer busy");
   EXPECT_EQ(transact(dialRequest("5550100")).header.code, code::kCallFailed);
-  EXPECT_EQ(modemCommand("answer connect"), "ok answer connect");
+  EXPECT_EQ(modem_->command("answer connect"), "ok answer connect");
   EXPECT_EQ(transact(dialRequest("5550100")).header.code, code::kCallConnected);
   const MessageRecord read = transact(dataRequest(kModem, code::kRead, 40901, 5));
   EXPECT_EQ(read.header.code, code::kReadDone);

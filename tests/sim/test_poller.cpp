@@ -7,6 +7,7 @@
 
 #include "poll_options.h"
 #include "poll_request.h"
+#include "private_dirs.h"
 #include "sim_process.h"
 
 namespace {

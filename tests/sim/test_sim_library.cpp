@@ -3,8 +3,8 @@
 // simulator's faults mapped to the library's result codes.
 #include <gtest/gtest.h>
 
-
 #include "library_link.h"
+#include "private_dirs.h"
 #include "sim_process.h"
 
 namespace {

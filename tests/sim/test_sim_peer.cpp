@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "private_dirs.h"
 #include "sim_process.h"
 
 namespace {

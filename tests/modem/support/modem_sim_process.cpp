@@ -2,38 +2,28 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <thread>
+
+#include "private_dirs.h"
 
 namespace modem_test {
-
-using namespace std::chrono_literals;
 
 std::unique_ptr<ModemSimProcess> ModemSimProcess::start(const std::vector<std::string>& args,
                                                         std::string& error) {
   std::vector<std::string> argv{MODEM_SIM_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   auto modem = std::make_unique<ModemSimProcess>();
-  modem->process_ = testsupport::ChildProcess::start(argv, error);
-  if (!modem->process_) return nullptr;
-  const auto line = modem->process_->readLine(10s);
-  std::istringstream words(line.value_or(""));
-  std::string ready;
-  words >> ready >> modem->comName_ >> modem->device_;
-  if (ready != "ready" || modem->device_.empty()) {
-    error = "no ready line (got '" + line.value_or("<nothing>") + "')";
-    return nullptr;
-  }
+  if (!modem->launch(argv, error)) return nullptr;
   return modem;
 }
 
-std::string ModemSimProcess::command(const std::string& line) {
-  if (!process_->writeLine(line)) return "";
-  return process_->readLine(10s).value_or("");
-}
-
-std::optional<int> ModemSimProcess::stop() {
-  process_->closeStdin();
-  return process_->wait(10s);
+bool ModemSimProcess::waitForState(const std::string& answer, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (command("state") != answer) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return true;
 }
 
 const std::string& privateComDir() {

@@ -1,33 +1,26 @@
-// modem-sim run by a test, like governor-sim (sim_process.h): started on a COM port of the
-// test's private folder, driven through its command lines, stopped by closing its input. Also
-// writes the modem list that names it.
+// modem-sim run by a test, like governor-sim: started on a COM port of the test's private
+// folder, driven through its command lines, stopped by closing its input. Also writes the modem
+// list that names it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "command_process.h"
 
 namespace modem_test {
 
-class ModemSimProcess {
+class ModemSimProcess : public testsupport::CommandProcess {
  public:
   // Starts modem-sim with `args` (e.g. {"--port", "8", "--answer", "busy"}) and waits for its
   // ready line. Null with `error` set.
   static std::unique_ptr<ModemSimProcess> start(const std::vector<std::string>& args,
                                                 std::string& error);
-
-  // Sends one command and returns its answer line ("" when none came within 10 s).
-  std::string command(const std::string& line);
-  const std::string& comName() const { return comName_; }  // "COM8"
-  const std::string& device() const { return device_; }
-  std::optional<int> stop();
-
- private:
-  std::unique_ptr<testsupport::ChildProcess> process_;
-  std::string comName_;
-  std::string device_;
+  // Waits until the modem answers `answer` to "state" ("ok command", "ok online 5550100");
+  // false when time runs out.
+  bool waitForState(const std::string& answer, std::chrono::milliseconds timeout);
 };
 
 // The COM folder of the test process's private folders (made on first use, for the whole

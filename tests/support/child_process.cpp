@@ -8,9 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 namespace testsupport {
@@ -100,7 +98,7 @@ void ChildProcess::closeStdin() {
   in_ = -1;
 }
 
-std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
+std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds timeout) {
   if (exitStatus_) return exitStatus_;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -110,15 +108,17 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
       exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exitStatus_;
     }
-    if (done < 0) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      exitStatus_ = 128 + SIGKILL;
-      return std::nullopt;
-    }
+    if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
+  if (const std::optional<int> status = waitExit(timeout)) return status;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  if (waitpid(pid_, &status, 0) == pid_) exitStatus_ = 128 + SIGKILL;
+  return std::nullopt;
 }
 
 void ChildProcess::signal(int signo) {
@@ -137,21 +137,6 @@ ProgramRun runToEnd(const std::vector<std::string>& argv, std::chrono::milliseco
   while (auto line = process->readLine(timeout)) run.lines.push_back(*line);
   run.exitStatus = process->wait(timeout);
   return run;
-}
-
-PrivateDirs::PrivateDirs() {
-  char pattern[] = "/tmp/kelmora-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  root_ = made ? made : "";
-  setenv("KELMORA_COM_DIR", comDir().c_str(), 1);
-  setenv("KELMORA_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
-}
-
-PrivateDirs::~PrivateDirs() {
-  unsetenv("KELMORA_COM_DIR");
-  unsetenv("KELMORA_RUNTIME_DIR");
-  std::error_code ignored;
-  if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
 }
 
 }  // namespace testsupport

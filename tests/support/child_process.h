@@ -1,5 +1,6 @@
 // A helper program run by a test: its stdin and stdout are pipes, it dies with the test process
-// (parent-death signal), and it is killed if it does not stop when asked.
+// (parent-death signal), and it is reaped when the object goes: asked to stop by the end of its
+// input, killed if it does not.
 #pragma once
 
 #include <sys/types.h>
@@ -26,8 +27,10 @@ class ChildProcess {
   // Next stdout line, or nothing when the time-out passes or the output ends.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout);
   void closeStdin();
-  // Exit status once the child has ended within `timeout`; after that it is killed and the
-  // result is nothing.
+  // Exit status (the exit code, or 128 + the signal that ended it) once the child has ended
+  // within `timeout`; nothing while it still runs.
+  std::optional<int> waitExit(std::chrono::milliseconds timeout);
+  // The same, but a child still running after `timeout` is killed and the result is nothing.
   std::optional<int> wait(std::chrono::milliseconds timeout);
   void signal(int signo);
 
@@ -48,20 +51,5 @@ struct ProgramRun {
 };
 ProgramRun runToEnd(const std::vector<std::string>& argv,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
-
-// A private folder for one test: KELMORA_COM_DIR and KELMORA_RUNTIME_DIR point into it while it
-// lives (so parallel tests never share COM ports, windows or shared memory).
-class PrivateDirs {
- public:
-  PrivateDirs();
-  ~PrivateDirs();
-  PrivateDirs(const PrivateDirs&) = delete;
-  PrivateDirs& operator=(const PrivateDirs&) = delete;
-  const std::string& root() const { return root_; }
-  std::string comDir() const { return root_ + "/com"; }
-
- private:
-  std::string root_;
-};
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "private_dirs.h"
 #include "sim_process.h"
 
 namespace linktest {
@@ -21,7 +22,7 @@ class LinkTestEnv {
   // Generous bound for anything that involves starting a program on a loaded machine.
   static constexpr int kStartTimeoutMs = 20000;
 
-  LinkTestEnv();
+  LinkTestEnv() = default;
   ~LinkTestEnv();
   LinkTestEnv(const LinkTestEnv&) = delete;
   LinkTestEnv& operator=(const LinkTestEnv&) = delete;

@@ -5,8 +5,6 @@
 #include <QEventLoop>
 #include <QThread>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 
 #include "platform/message_window.h"
 #include "server/client/torvex_client.h"
@@ -27,13 +25,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-LinkTestEnv::LinkTestEnv() {
-  const std::string config = dirs_.root() + "/config";
-  std::filesystem::create_directories(config);
-  std::filesystem::create_directories(dirs_.comDir());
-  ::setenv("TORVEX_CONFIG_DIR", config.c_str(), 1);
-}
-
 LinkTestEnv::~LinkTestEnv() {
   if (server_) {
     server_->signal(SIGCONT);
@@ -41,7 +32,6 @@ LinkTestEnv::~LinkTestEnv() {
     server_->wait(10s);
   }
   closeServer();
-  ::unsetenv("TORVEX_CONFIG_DIR");
 }
 
 std::string LinkTestEnv::torvexBinary() { return TORVEX_BINARY; }
