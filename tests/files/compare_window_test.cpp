@@ -71,7 +71,7 @@ TEST(CompareWithFile, ShowsTheFileBesideTheGovernorAndChangesNothing) {
   bytes.write("9999\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
   bytes.close();
   mnuFileCompare_Click(f, Choosing(other), &w.app().window());
-  EXPECT_EQ(w.messages, (std::vector<QString>{QString::fromLatin1(kDifferentProduct)}));
+  EXPECT_EQ(w.messages, QStringList{QString::fromLatin1(kDifferentProduct)});
   EXPECT_EQ(w.valueCells(), cells);
 }
 

@@ -31,10 +31,10 @@ class FieldCases : public ToolChainTest {
   // Every named menu item and button of the window with its enabled state as shown.
   std::map<QString, bool> shownCommands() {
     std::map<QString, bool> shown;
-    for (QAction* action : app->window().findChildren<QAction*>()) {
+    for (QAction* action : app().window().findChildren<QAction*>()) {
       if (action->objectName().startsWith(QLatin1String("mnu"))) shown[action->objectName()] = action->isEnabled();
     }
-    for (QAbstractButton* button : app->window().findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button : app().window().findChildren<QAbstractButton*>()) {
       if (!button->objectName().isEmpty() && !button->objectName().startsWith(QLatin1String("opt_")) &&
           !button->objectName().startsWith(QLatin1String("Check"))) {
         shown[button->objectName()] = button->isEnabled();

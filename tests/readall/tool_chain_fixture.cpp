@@ -1,30 +1,19 @@
 #include "tool_chain_fixture.h"
 
-#include <sstream>
-
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
 
-void ToolChainTest::startTool(const std::string& model) {
-  startGovernor(model);
+void ToolChainTest::startTool(const std::string& simModel) {
+  startGovernor(simModel);
   startApp();
   // The identification at start-up runs the whole chain once.
   ASSERT_TRUE(waitFor([this] { return f().exchange.readAll.phase == ReadAllPhase::Finished; }, kReadAllTimeoutMs))
       << "status: " << f().statusBarText.toStdString();
 }
 
-void ToolChainTest::startGovernor(const std::string& model) {
+void ToolChainTest::startGovernor(const std::string& simModel) {
   std::string error;
-  ASSERT_TRUE(env.startSim(error, {"--model", model})) << error;
-  ASSERT_TRUE(env.startServer());
-  previousDir_ = QDir::currentPath();
-  QDir::setCurrent(QString::fromStdString(env.root()));
-}
-
-void ToolChainTest::startApp() {
-  app = std::make_unique<KelmoraApp>();
-  app->model().messageBox = [this](const QString& text) { messages << text; };
-  app->start();
+  ASSERT_TRUE(ToolChain::startGovernor(error, {"--model", simModel})) << error;
 }
 
 bool ToolChainTest::waitForReadEnd() {
@@ -32,11 +21,6 @@ bool ToolChainTest::waitForReadEnd() {
     const ReadAllPhase phase = f().exchange.readAll.phase;
     return phase == ReadAllPhase::Finished || phase == ReadAllPhase::Failed;
   }, kReadAllTimeoutMs);
-}
-
-void ToolChainTest::TearDown() {
-  app.reset();
-  if (!previousDir_.isEmpty()) QDir::setCurrent(previousDir_);
 }
 
 bool ToolChainTest::readAll() {
@@ -51,24 +35,19 @@ bool ToolChainTest::writeAll() {
 }
 
 std::vector<int16_t> ToolChainTest::simRegisters(int first, int count) {
-  const std::string answer = env.simCommand("get " + std::to_string(first) + " " + std::to_string(count));
-  std::istringstream words(answer);
-  std::string ok;
-  words >> ok;
-  EXPECT_EQ(ok, "ok") << answer;
-  std::vector<int16_t> values;
-  long value = 0;
-  while (words >> value) values.push_back(static_cast<int16_t>(value));
+  const std::string answer = env().simCommand(testsupport::GetCommand(first, count));
+  EXPECT_EQ(answer.rfind("ok", 0), 0u) << answer;
+  std::vector<int16_t> values = testsupport::RegisterValues<int16_t>(answer);
   EXPECT_EQ(values.size(), static_cast<size_t>(count)) << answer;
   return values;
 }
 
 void ToolChainTest::simCommand(const std::string& line) {
-  const std::string answer = env.simCommand(line);
+  const std::string answer = env().simCommand(line);
   ASSERT_EQ(answer.rfind("ok", 0), 0u) << line << ": " << answer;
 }
 
-QString ToolChainTest::cell(int p, ParamColumn column) const {
+QString ToolChainTest::cell(int p, ParamColumn column) {
   const GridCell at = ParamCell(p, column);
-  return app->model().MSFlexGrid1.TextMatrix(at.row, at.col);
+  return model().MSFlexGrid1.TextMatrix(at.row, at.col);
 }

@@ -131,10 +131,10 @@ TEST_P(ReadAllChain, FillsTheGridsCellByCellFromTheGovernorsRegisters) {
   }
 
   // The window shows the model's texts.
-  auto* grid = app->window().findChild<QTableView*>(QStringLiteral("MSFlexGrid1"));
+  auto* grid = app().window().findChild<QTableView*>(QStringLiteral("MSFlexGrid1"));
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->model()->data(grid->model()->index(4, 1)).toString(), cell(3, ParamColumn::Value));
-  EXPECT_EQ(app->window().findChild<QLabel*>(QStringLiteral("StatusBar1"))->text(), "OK 0");
+  EXPECT_EQ(app().window().findChild<QLabel*>(QStringLiteral("StatusBar1"))->text(), "OK 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Governors, ReadAllChain, testing::ValuesIn(kGovernors),
@@ -244,7 +244,7 @@ TEST_F(ToolChain, GovernorUnpluggedDuringReadAllThenBack) {
   EXPECT_GE(f().exchange.readAll.blocksFailed, 4);
   EXPECT_EQ(f().statusBarText, "Slave Device Timeout 263");
   EXPECT_TRUE(f().RichTextBox1.visible);
-  EXPECT_TRUE(app->window().findChild<QTextEdit*>(QStringLiteral("RichTextBox1"))->isVisible());
+  EXPECT_TRUE(app().window().findChild<QTextEdit*>(QStringLiteral("RichTextBox1"))->isVisible());
   EXPECT_TRUE(f().cmdReadAll.enabled);
   EXPECT_TRUE(f().cmdWriteAll.enabled);
 

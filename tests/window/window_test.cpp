@@ -2,7 +2,6 @@
 // runtime and a temporary current folder.
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,49 +14,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
-#include "link_test_env.h"
-#include "tool/app/kelmora_app.h"
 #include "tool/link/link_requests.h"
 #include "tool/ui/help_window.h"
 #include "tool/ui/value_text.h"
+#include "tool_chain.h"
 
 namespace {
 
-using linktest::LinkTestEnv;
 using linktest::waitUntil;
 
-// Generous bounds for a loaded machine: a Read All takes some ten ticks of 300 ms.
-constexpr int kLinkTimeoutMs = 30000;
-
-class WindowTest : public testing::Test {
+class WindowTest : public testing::Test, protected testsupport::ToolChain {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(env.startSim(error)) << error;
-    ASSERT_TRUE(env.startServer());
-    previousDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(env.root()));
-    std::filesystem::create_symlink(env.root() + "/no-such-device", env.comDir() + "/COM2");
-    startApp();
+    ASSERT_TRUE(startGovernor(error)) << error;
+    std::filesystem::create_symlink(env().root() + "/no-such-device", env().comDir() + "/COM2");
+    createApp();
   }
 
-  void TearDown() override {
-    app.reset();
-    QDir::setCurrent(previousDir);
-  }
-
-  void startApp() {
-    app = std::make_unique<KelmoraApp>();
-    f().messageBox = [this](const QString& text) { messages.push_back(text); };
-  }
-
-  Form1Model& f() { return app->model(); }
+  Form1Model& f() { return model(); }
 
   template <typename T>
   T* widget(const char* name) {
-    T* found = app->window().findChild<T*>(QString::fromLatin1(name));
+    T* found = app().window().findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
@@ -67,17 +47,14 @@ class WindowTest : public testing::Test {
   // Starts the tool and waits until the start-up identification and reads have ended.
   void startAndReadAll() {
     QSignalSpy ended(&f(), &Form1Model::readAllEnded);
-    app->start();
+    app().start();
     ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, kLinkTimeoutMs));
     QCoreApplication::processEvents();
   }
 
   int simRegister(int reg) {
-    std::istringstream answer(env.simCommand("get " + std::to_string(reg) + " 1"));
-    std::string ok;
-    int value = -1;
-    answer >> ok >> value;
-    return value;
+    const std::vector<int> values = env().sim().registers<int>(reg, 1);
+    return values.empty() ? -1 : values[0];
   }
 
   QString cellText(const char* grid, int row, int col) {
@@ -89,15 +66,10 @@ class WindowTest : public testing::Test {
     QFile file(QStringLiteral("CommPort.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
   }
-
-  LinkTestEnv env;
-  QString previousDir;
-  std::unique_ptr<KelmoraApp> app;
-  std::vector<QString> messages;
 };
 
 TEST_F(WindowTest, StartUpIdentifiesTheGovernorAndFillsTheTable) {
-  app->start();
+  app().start();
   const TransmitRing& ring = f().transmitRing;
   ASSERT_EQ(ring.Pending(), 1) << "the identification request is queued";
   EXPECT_EQ(ring.At(ring.RingHead).RequestCode, kReadLegacyIdentification);
@@ -120,7 +92,7 @@ TEST_F(WindowTest, StartUpIdentifiesTheGovernorAndFillsTheTable) {
 
 TEST_F(WindowTest, RepeatedLinkErrorsOpenTheCommunicationsHelpAndOkResultsCloseIt) {
   startAndReadAll();
-  env.simCommand("fault silent");
+  env().simCommand("fault silent");
   widget<QPushButton>("cmdStartStopMonitoring")->click();
   auto* help = widget<QTextEdit>("RichTextBox1");
   ASSERT_TRUE(waitUntil([&] { return help->isVisible(); }, kLinkTimeoutMs));
@@ -132,22 +104,22 @@ TEST_F(WindowTest, RepeatedLinkErrorsOpenTheCommunicationsHelpAndOkResultsCloseI
   heading.setPosition(static_cast<int>(help->toPlainText().indexOf(QStringLiteral("serial"))) + 1);
   EXPECT_FALSE(heading.charFormat().font().bold());
 
-  env.simCommand("fault none");
+  env().simCommand("fault none");
   ASSERT_TRUE(waitUntil([&] { return !help->isVisible(); }, kLinkTimeoutMs));
   EXPECT_EQ(statusText(), QStringLiteral("OK 0"));
 }
 
 TEST_F(WindowTest, PortMenuRewritesTheRememberedPort) {
-  app->start();
+  app().start();
   widget<QAction>("mnuPortCom2")->trigger();
   EXPECT_EQ(commPortFile(), QStringLiteral("2\r\n"));
   QCoreApplication::processEvents();
   EXPECT_TRUE(widget<QAction>("mnuPortCom2")->isChecked());
   EXPECT_FALSE(widget<QAction>("mnuPortCom1")->isChecked());
 
-  app.reset();
-  startApp();
-  app->start();
+  closeApp();
+  createApp();
+  app().start();
   QCoreApplication::processEvents();
   EXPECT_TRUE(widget<QAction>("mnuPortCom2")->isChecked()) << "the next start takes COM2";
 }
@@ -220,13 +192,13 @@ TEST_F(WindowTest, ChartButtonsSwitchBetweenTheRecorderAndTheTable) {
 }
 
 TEST_F(WindowTest, HelpMenuOpensTheToolsHelpAndGovernorHelpNeedsAGovernor) {
-  app->start();
+  app().start();
   widget<QAction>("mnuHelpGovernor")->trigger();
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0], QStringLiteral("Governor Model Not Yet Identified"));
   widget<QAction>("mnuHelpKelmora")->trigger();
-  EXPECT_EQ(messages.size(), 1u) << messages.back().toStdString();
-  auto* help = app->window().findChild<HelpWindow*>();
+  EXPECT_EQ(messages.size(), 1) << messages.back().toStdString();
+  auto* help = app().window().findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
 }

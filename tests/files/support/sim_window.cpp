@@ -1,31 +1,14 @@
 #include "sim_window.h"
 
-#include <QDir>
-#include <sstream>
-
 #include "tool/ui/value_text.h"
 
 namespace simwin {
 
 using linktest::waitUntil;
 
-SimWindow::SimWindow() : previousDir_(QDir::currentPath()) {}
-
-SimWindow::~SimWindow() {
-  app_.reset();
-  QDir::setCurrent(previousDir_);
-}
-
 bool SimWindow::start(std::string& error) {
-  if (!env_.startSim(error)) return false;
-  if (!env_.startServer()) {
-    error = "torvex did not start";
-    return false;
-  }
-  QDir::setCurrent(QString::fromStdString(env_.root()));
-  app_ = std::make_unique<KelmoraApp>();
-  model().messageBox = [this](const QString& text) { messages.push_back(text); };
-  app_->start();
+  if (!startGovernor(error)) return false;
+  startApp();
   const bool read = waitUntil(
       [this] {
         const Form1Model& f = model();
@@ -36,17 +19,6 @@ bool SimWindow::start(std::string& error) {
       kLinkTimeoutMs);
   if (!read) error = "the first Read All did not fill the table";
   return read;
-}
-
-std::vector<int> SimWindow::simRegisters(int first, int count) {
-  std::istringstream answer(
-      env_.simCommand("get " + std::to_string(first) + " " + std::to_string(count)));
-  std::string ok;
-  answer >> ok;
-  std::vector<int> values;
-  if (ok != "ok") return values;
-  for (int value = 0; answer >> value;) values.push_back(value);
-  return values;
 }
 
 QStringList SimWindow::expectedValueCells() {

@@ -1,38 +1,28 @@
-// The tool's window over the real chain (torvex, the link controls, the governor simulator on a
-// private COM1) in a private current folder, with its first Read All finished.
+// The tool's window over the real chain (see tool_chain.h), with its first Read All finished
+// and the table showing what the simulator holds.
 #pragma once
 
 #include <QString>
-#include <memory>
+#include <QStringList>
 #include <string>
 #include <vector>
 
-#include "link_test_env.h"
-#include "tool/app/kelmora_app.h"
+#include "tool_chain.h"
 
 namespace simwin {
 
 // Generous bound for anything that goes over the link on a loaded machine.
-inline constexpr int kLinkTimeoutMs = 60000;
+inline constexpr int kLinkTimeoutMs = testsupport::ToolChain::kLinkTimeoutMs;
 
-class SimWindow {
+class SimWindow : public testsupport::ToolChain {
  public:
-  SimWindow();
-  ~SimWindow();
-  SimWindow(const SimWindow&) = delete;
-  SimWindow& operator=(const SimWindow&) = delete;
-
   // Starts the simulator and torvex, then the tool, and waits until the parameter table and
   // its limits show what the simulator holds. False with `error` set otherwise.
   bool start(std::string& error);
 
-  KelmoraApp& app() { return *app_; }
-  Form1Model& model() { return app_->model(); }
-  linktest::LinkTestEnv& env() { return env_; }
-  std::string folder() const { return env_.root(); }
-
-  // Holding registers of the simulator from `first` (5-digit numbering); empty on failure.
-  std::vector<int> simRegisters(int first, int count);
+  // Holding registers of the simulator from `first` (5-digit numbering), as it prints them
+  // (0 to 65535); empty on failure.
+  std::vector<int> simRegisters(int first, int count) { return env().sim().registers<int>(first, count); }
   // The Value cells as the table would show the simulator's registers.
   QStringList expectedValueCells();
   QStringList valueCells();
@@ -40,13 +30,6 @@ class SimWindow {
   bool waitForTableToMatchSim();
   // Waits until nothing is queued or outstanding.
   bool waitForIdleLink();
-
-  std::vector<QString> messages;
-
- private:
-  linktest::LinkTestEnv env_;
-  QString previousDir_;
-  std::unique_ptr<KelmoraApp> app_;
 };
 
 }  // namespace simwin
