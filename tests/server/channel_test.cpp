@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -413,51 +414,50 @@ TEST_F(ChannelTest, FramedRtuAddsTheCrcAndReturnsTheAnswerAsReceived) {
   EXPECT_EQ(std::vector<uint8_t>(text->begin(), text->end()), library.transparentAnswer);
 }
 
-TEST_F(ChannelTest, FramedAsciiSendsColonHexLrcCrLfAndDecodesTheAnswer) {
+// A framed request on an ASCII line goes out as ':', hex digits, LRC, CR LF; the answer is
+// decoded back into bytes, or fails when it is shorter than a frame.
+struct FramedAsciiCase {
+  const char* name;
+  std::vector<uint8_t> request;
+  std::string frameSent;
+  std::string answer;
+  uint16_t replyCode;
+  std::optional<uint16_t> result;         // checked for a failure
+  std::optional<uint16_t> replyLength;    // checked for an answer
+  std::vector<uint8_t> textStart;         // the reply's first text bytes
+};
+
+class FramedAsciiTest : public ChannelTest, public ::testing::WithParamInterface<FramedAsciiCase> {};
+
+TEST_P(FramedAsciiTest, SendsTheFrameAndTakesTheAnswer) {
+  const FramedAsciiCase& c = GetParam();
   ChannelConfig ascii = defaultChannelConfig();
   ascii.isRtu = 0;
   com1.setConfig(ascii);
-  com1.enqueue(textRequest(1, code::kFramed, {0x01, 0x03, 0x00}), kClient);
-  const std::string frame(library.lastText.begin(), library.lastText.end());
-  EXPECT_EQ(frame, ":010300FC\r\n");
+  com1.enqueue(textRequest(1, code::kFramed, c.request), kClient);
+  EXPECT_EQ(std::string(library.lastText.begin(), library.lastText.end()), c.frameSent);
 
-  const std::string answer = ":0103FC\r\n";
-  library.transparentAnswer.assign(answer.begin(), answer.end());
+  library.transparentAnswer.assign(c.answer.begin(), c.answer.end());
   notify(com1);
   const MessageRecord& reply = host.posted.at(0).message;
-  EXPECT_EQ(reply.header.code, code::kFramedDone);
-  EXPECT_EQ(reply.text.replyLength, 2);
-  EXPECT_EQ(reply.text.text[0], 0x01);
-  EXPECT_EQ(reply.text.text[1], 0x03);
+  EXPECT_EQ(reply.header.code, c.replyCode);
+  if (c.result) EXPECT_EQ(reply.header.result, *c.result);
+  if (c.replyLength) EXPECT_EQ(reply.text.replyLength, *c.replyLength);
+  for (size_t i = 0; i < c.textStart.size(); ++i) EXPECT_EQ(reply.text.text[i], c.textStart[i]) << i;
 }
 
-// An empty frame is a complete answer without bytes (under the sanitizers: nothing is copied
-// from the empty decoding).
-TEST_F(ChannelTest, FramedAsciiAnswerOfAnEmptyFrameIsDoneWithoutText) {
-  ChannelConfig ascii = defaultChannelConfig();
-  ascii.isRtu = 0;
-  com1.setConfig(ascii);
-  com1.enqueue(textRequest(1, code::kFramed, {0x01, 0x03}), kClient);
-  const std::string answer = ":FF\r\n";
-  library.transparentAnswer.assign(answer.begin(), answer.end());
-  notify(com1);
-  const MessageRecord& reply = host.posted.at(0).message;
-  EXPECT_EQ(reply.header.code, code::kFramedDone);
-  EXPECT_EQ(reply.text.replyLength, 0);
-  EXPECT_EQ(reply.text.text[0], 0x01);  // the request's text stays as the client sent it
-}
-
-TEST_F(ChannelTest, FramedAsciiAnswerShorterThanAFrameIsAFailure) {
-  ChannelConfig ascii = defaultChannelConfig();
-  ascii.isRtu = 0;
-  com1.setConfig(ascii);
-  com1.enqueue(textRequest(1, code::kFramed, {0x01}), kClient);
-  library.transparentAnswer = {':', '0', '1'};
-  notify(com1);
-  const MessageRecord& reply = host.posted.at(0).message;
-  EXPECT_EQ(reply.header.code, code::kFramedFailed);
-  EXPECT_EQ(reply.header.result, MB_ERR_TIMEOUT);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Channel, FramedAsciiTest,
+    ::testing::Values(
+        FramedAsciiCase{"AnswerIsDecoded", {0x01, 0x03, 0x00}, ":010300FC\r\n", ":0103FC\r\n",
+                        code::kFramedDone, std::nullopt, 2, {0x01, 0x03}},
+        // An empty frame is a complete answer without bytes (under the sanitizers: nothing is
+        // copied from the empty decoding); the request's text stays as the client sent it.
+        FramedAsciiCase{"EmptyFrameIsDoneWithoutText", {0x01, 0x03}, ":0103FC\r\n", ":FF\r\n",
+                        code::kFramedDone, std::nullopt, 0, {0x01}},
+        FramedAsciiCase{"AnswerShorterThanAFrameIsAFailure", {0x01}, ":01FF\r\n", ":01",
+                        code::kFramedFailed, MB_ERR_TIMEOUT, std::nullopt, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Lengths that do not fit the record or the frame buffer are refused before anything is sent.
 struct OversizeCase {

@@ -36,6 +36,23 @@ class LibraryAgainstSim : public ::testing::Test {
     ASSERT_TRUE(link_) << error;
   }
 
+  // A write through the library and what the simulator holds afterwards.
+  struct WriteCase {
+    uint8_t function;
+    uint16_t startRegister;
+    std::vector<uint16_t> values;
+    const char* get;
+    const char* holds;
+  };
+  void expectWritten(const std::vector<WriteCase>& cases) {
+    for (const WriteCase& c : cases) {
+      const Outcome r = link_->write(c.function, c.startRegister, c.values);
+      ASSERT_TRUE(r.notified) << "function " << +c.function;
+      EXPECT_EQ(r.status, 0) << "function " << +c.function << ": " << BrennixResultText(r.status);
+      EXPECT_EQ(sim_->command(c.get), c.holds);
+    }
+  }
+
   std::unique_ptr<SimProcess> sim_;
   std::unique_ptr<LibraryLink> link_;
 };
@@ -82,25 +99,17 @@ TEST_F(LibraryAgainstSim, Functions1And2ReadCoilsAndDiscreteInputsOneValuePerBit
 }
 
 TEST_F(LibraryAgainstSim, Functions5And15WriteCoils) {
-  const Outcome one = link_->write(5, 2, {1});
-  ASSERT_TRUE(one.notified);
-  EXPECT_EQ(one.status, 0) << BrennixResultText(one.status);
-  EXPECT_EQ(sim_->command("get 00002"), "ok 1");
-  const Outcome several = link_->write(15, 9, {0, 1, 1, 0, 1});
-  ASSERT_TRUE(several.notified);
-  EXPECT_EQ(several.status, 0) << BrennixResultText(several.status);
-  EXPECT_EQ(sim_->command("get 00009 5"), "ok 0 1 1 0 1");
+  ASSERT_NO_FATAL_FAILURE(expectWritten({
+      {5, 2, {1}, "get 00002", "ok 1"},
+      {15, 9, {0, 1, 1, 0, 1}, "get 00009 5", "ok 0 1 1 0 1"},
+  }));
 }
 
 TEST_F(LibraryAgainstSim, Functions6And16WriteRegistersThatStick) {
-  const Outcome one = link_->write(6, 2, {2500});
-  ASSERT_TRUE(one.notified);
-  EXPECT_EQ(one.status, 0) << BrennixResultText(one.status);
-  EXPECT_EQ(sim_->command("get 40002"), "ok 2500");
-  const Outcome several = link_->write(16, 4, {40, 25, 12});
-  ASSERT_TRUE(several.notified);
-  EXPECT_EQ(several.status, 0) << BrennixResultText(several.status);
-  EXPECT_EQ(sim_->command("get 40004 3"), "ok 40 25 12");
+  ASSERT_NO_FATAL_FAILURE(expectWritten({
+      {6, 2, {2500}, "get 40002", "ok 2500"},
+      {16, 4, {40, 25, 12}, "get 40004 3", "ok 40 25 12"},
+  }));
   const Outcome back = link_->read(3, 1, 6);
   EXPECT_EQ(back.values, v({100, 2500, 1500, 40, 25, 12}));
   // A broadcast write is carried out and not answered.
