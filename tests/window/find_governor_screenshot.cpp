@@ -5,15 +5,13 @@
 //   find-governor-screenshot FILE.png      (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "link_test_env.h"
-#include "tool/app/kelmora_app.h"
+#include "tool_chain.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -23,21 +21,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString picture = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  linktest::LinkTestEnv env;
-  std::filesystem::create_directories(env.root() + "/dev");
-  ::setenv("KELMORA_DEV_DIR", (env.root() + "/dev").c_str(), 1);
+  testsupport::ToolChain chain;
+  const std::string root = chain.env().root();
+  std::filesystem::create_directories(root + "/dev");
+  ::setenv("KELMORA_DEV_DIR", (root + "/dev").c_str(), 1);
   std::string error;
-  if (!env.startSim(error, {"--port", "3", "--baud", "38400", "--parity", "odd", "--framing", "ascii"}) ||
-      !env.startServer()) {
+  if (!chain.startGovernor(error, {"--port", "3", "--baud", "38400", "--parity", "odd", "--framing", "ascii"})) {
     std::fprintf(stderr, "find-governor-screenshot: %s\n", error.c_str());
     return 1;
   }
-  QDir::setCurrent(QString::fromStdString(env.root()));
   // COM1, the port the tool starts on, leads nowhere.
-  std::filesystem::create_symlink(env.root() + "/no-such-device", env.comDir() + "/COM1");
-  KelmoraApp app;
-  app.model().messageBox = [](const QString&) {};
-  app.start();
+  std::filesystem::create_symlink(root + "/no-such-device", chain.env().comDir() + "/COM1");
+  chain.startApp();
+  KelmoraApp& app = chain.app();
   app.window().findChild<QAction*>(QStringLiteral("mnuPortFindGovernor"))->trigger();
   auto* dialog = app.window().findChild<QProgressDialog*>(QStringLiteral("dlgFindGovernor"));
   linktest::waitUntil([&] { return dialog->value() >= 250; }, 60000);

@@ -3,7 +3,6 @@
 // remembered one and the governor is identified on it; Cancel stops the scan and changes nothing.
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,9 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "link_test_env.h"
 #include "tool/app/find_governor.h"
-#include "tool/app/kelmora_app.h"
+#include "tool_chain.h"
 
 namespace {
 
@@ -23,49 +21,38 @@ using linktest::waitUntil;
 
 constexpr int kScanTimeoutMs = 120000;
 
-class FindGovernorTest : public testing::Test {
+class FindGovernorTest : public testing::Test, protected testsupport::ToolChain {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(env.root() + "/dev");
-    ::setenv("KELMORA_DEV_DIR", (env.root() + "/dev").c_str(), 1);
-    previousDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(env.root()));
+    std::filesystem::create_directories(env().root() + "/dev");
+    ::setenv("KELMORA_DEV_DIR", (env().root() + "/dev").c_str(), 1);
     // COM1, the port the tool starts on, leads nowhere.
-    std::filesystem::create_directories(env.comDir());
-    std::filesystem::create_symlink(env.root() + "/no-such-device", env.comDir() + "/COM1");
+    std::filesystem::create_symlink(env().root() + "/no-such-device", env().comDir() + "/COM1");
   }
   void TearDown() override {
-    app.reset();
-    QDir::setCurrent(previousDir);
+    closeApp();
     ::unsetenv("KELMORA_DEV_DIR");
   }
-  void startTool() {
-    ASSERT_TRUE(env.startServer());
-    app = std::make_unique<KelmoraApp>();
-    app->model().messageBox = [this](const QString& text) { messages << text; };
-    app->start();
+  // The simulator with `simArgs` (its port and line) and torvex, then the tool.
+  void startTool(const std::vector<std::string>& simArgs) {
+    std::string error;
+    ASSERT_TRUE(startGovernor(error, simArgs)) << error;
+    startApp();
   }
-  QAction* findItem() { return app->window().findChild<QAction*>(QStringLiteral("mnuPortFindGovernor")); }
+  QAction* findItem() { return app().window().findChild<QAction*>(QStringLiteral("mnuPortFindGovernor")); }
   static QString commPortFile() {
     QFile file(QStringLiteral("CommPort.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
   }
-
-  linktest::LinkTestEnv env;
-  QString previousDir;
-  std::unique_ptr<KelmoraApp> app;
-  QStringList messages;
 };
 
 TEST_F(FindGovernorTest, SwitchesToThePortFoundAndIdentifiesTheGovernor) {
-  std::string error;
-  ASSERT_TRUE(env.startSim(error, {"--port", "3", "--baud", "19200", "--parity", "even"})) << error;
-  startTool();
+  ASSERT_NO_FATAL_FAILURE(startTool({"--port", "3", "--baud", "19200", "--parity", "even"}));
   ASSERT_NE(findItem(), nullptr);
-  Form1Model& f = app->model();
+  Form1Model& f = model();
   QSignalSpy ended(&f, &Form1Model::readAllEnded);
   findItem()->trigger();
-  auto* dialog = app->window().findChild<QProgressDialog*>(QStringLiteral("dlgFindGovernor"));
+  auto* dialog = app().window().findChild<QProgressDialog*>(QStringLiteral("dlgFindGovernor"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   ASSERT_TRUE(waitUntil([&] { return f.selectedPort == 3 && f.txtrd_model_num == QLatin1String("8400"); },
@@ -78,18 +65,16 @@ TEST_F(FindGovernorTest, SwitchesToThePortFoundAndIdentifiesTheGovernor) {
 }
 
 TEST_F(FindGovernorTest, CancelStopsTheScanAndKeepsThePort) {
-  std::string error;
-  ASSERT_TRUE(env.startSim(error, {"--port", "3", "--baud", "115200", "--parity", "odd", "--framing", "ascii"})) << error;
-  startTool();
-  Form1Model& f = app->model();
+  ASSERT_NO_FATAL_FAILURE(startTool({"--port", "3", "--baud", "115200", "--parity", "odd", "--framing", "ascii"}));
+  Form1Model& f = model();
   findItem()->trigger();
-  auto* dialog = app->window().findChild<QProgressDialog*>(QStringLiteral("dlgFindGovernor"));
+  auto* dialog = app().window().findChild<QProgressDialog*>(QStringLiteral("dlgFindGovernor"));
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(waitUntil([&] { return dialog->value() > 0; }, kScanTimeoutMs));
   auto* cancel = dialog->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   cancel->click();
-  ASSERT_TRUE(waitUntil([&] { return app->window().findChild<FindGovernor*>() == nullptr; }, kScanTimeoutMs));
+  ASSERT_TRUE(waitUntil([&] { return app().window().findChild<FindGovernor*>() == nullptr; }, kScanTimeoutMs));
   EXPECT_EQ(f.selectedPort, 1);
   EXPECT_EQ(commPortFile(), QStringLiteral("1\r\n"));
   EXPECT_TRUE(f.Timer1.isActive());
