@@ -13,13 +13,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "brennix/brennix.h"
 #include "child_process.h"
 #include "kelmora_runner.h"
 #include "link_test_env.h"
+#include "poll_until.h"
 #include "sim_process.h"
 
 namespace {
@@ -529,12 +529,7 @@ size_t LineCount(const std::string& text) { return static_cast<size_t>(std::coun
 
 // Polls `done` until it holds or `timeoutMs` has passed; its last value.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return testsupport::PollUntil(done, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(50));
 }
 
 constexpr int kEventBoundMs = 60000;  // generous bound for anything on a loaded machine

@@ -12,13 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
-#include <thread>
 
 #include "codec/codec.h"
 #include "server/core/port_settings_form.h"
 #include "server/core/server_core.h"
 #include "server/core/settings_file.h"
+#include "poll_until.h"
 #include "server/protocol/message_access.h"
 #include "server_process.h"
 
@@ -120,15 +121,9 @@ class EndToEndTest : public ::testing::Test {
     return taken;
   }
 
-  template <typename Condition>
-  static bool eventually(Condition condition) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kReplyTimeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  static bool eventually(const std::function<bool()>& condition) {
+    return testsupport::PollUntil(condition, std::chrono::milliseconds(test::kReplyTimeoutMs),
+                                  std::chrono::milliseconds(20));
   }
 
   testsupport::PrivateDirs dirs;

@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include "poll_until.h"
 
 namespace torvex::test {
 
@@ -28,13 +29,12 @@ void closeServer(client::TorvexClient& client, testsupport::ChildProcess& server
 }
 
 bool waitForServer(client::TorvexClient& client, platform::WindowHandle previous) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const platform::WindowHandle server = client.serverWindow();
-    if (server != 0 && server != previous) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return testsupport::PollUntil(
+      [&] {
+        const platform::WindowHandle server = client.serverWindow();
+        return server != 0 && server != previous;
+      },
+      kStartTimeout, std::chrono::milliseconds(20));
 }
 
 }  // namespace torvex::test

@@ -1,7 +1,8 @@
 #include "sim_process.h"
 
 #include <sstream>
-#include <thread>
+
+#include "poll_until.h"
 
 namespace testsupport {
 
@@ -33,13 +34,12 @@ std::optional<SimProcess::Traffic> SimProcess::traffic() {
 
 bool SimProcess::waitForTraffic(const std::function<bool(const Traffic&)>& done,
                                 std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const std::optional<Traffic> now = traffic();
-    if (now && done(*now)) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
+  return PollUntil(
+      [&] {
+        const std::optional<Traffic> now = traffic();
+        return now && done(*now);
+      },
+      timeout, 5ms);
 }
 
 bool SimProcess::waitForRequestsHeard(uint64_t requests, std::chrono::milliseconds timeout) {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "poll_until.h"
 #include "private_dirs.h"
 
 namespace modem_test {
@@ -18,12 +18,8 @@ std::unique_ptr<ModemSimProcess> ModemSimProcess::start(const std::vector<std::s
 }
 
 bool ModemSimProcess::waitForState(const std::string& answer, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (command("state") != answer) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return true;
+  return testsupport::PollUntil([&] { return command("state") == answer; }, timeout,
+                                std::chrono::milliseconds(25));
 }
 
 const std::string& privateComDir() {
