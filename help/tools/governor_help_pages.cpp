@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/configdb/csv.h"
+#include "tool/config_builder/csv.h"
 
 namespace fs = std::filesystem;
 

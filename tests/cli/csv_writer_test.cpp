@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tool/cli/csv_writer.h"
-#include "tool/model/configdb/csv.h"
+#include "tool/config_builder/csv.h"
 
 namespace {
 

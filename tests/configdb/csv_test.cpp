@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "tool/model/configdb/csv.h"
+#include "tool/config_builder/csv.h"
 
 namespace {
 

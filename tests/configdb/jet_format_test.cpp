@@ -5,8 +5,8 @@
 #include <string>
 
 #include "test_support.h"
-#include "tool/model/db/jet_header.h"
-#include "tool/model/db/jet_text.h"
+#include "tool/model/config_database/jet_header.h"
+#include "tool/model/config_database/jet_text.h"
 
 namespace {
 

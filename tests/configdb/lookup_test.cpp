@@ -9,10 +9,10 @@
 #include <set>
 
 #include "test_support.h"
-#include "tool/model/configdb/csv.h"
-#include "tool/model/configdb/parmnames_csv.h"
-#include "tool/model/db/config_db.h"
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/config_builder/csv.h"
+#include "tool/config_builder/parmnames_csv.h"
+#include "tool/model/config_database/config_db.h"
+#include "tool/model/config_database/parmnames_layout.h"
 
 namespace {
 

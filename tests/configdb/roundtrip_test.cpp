@@ -6,9 +6,9 @@
 #include <set>
 
 #include "test_support.h"
-#include "tool/model/configdb/commands.h"
-#include "tool/model/configdb/parmnames_csv.h"
-#include "tool/model/db/config_db.h"
+#include "tool/config_builder/commands.h"
+#include "tool/config_builder/parmnames_csv.h"
+#include "tool/model/config_database/config_db.h"
 
 namespace {
 

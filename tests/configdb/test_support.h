@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/db/jet_writer.h"
+#include "tool/model/config_database/jet_writer.h"
 
 namespace configdb_test {
 

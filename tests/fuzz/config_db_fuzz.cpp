@@ -6,8 +6,8 @@
 
 #include "fuzz_input.h"
 #include "temp_folder.h"
-#include "tool/model/db/config_db.h"
-#include "tool/model/db/jet_header.h"
+#include "tool/model/config_database/config_db.h"
+#include "tool/model/config_database/jet_header.h"
 
 namespace {
 

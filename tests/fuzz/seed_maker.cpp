@@ -23,8 +23,8 @@
 #include "test_governor.h"
 #include "tool/files/setup_file.h"
 #include "tool/link/comm_port_file.h"
-#include "tool/model/configdb/commands.h"
-#include "tool/model/db/config_db.h"
+#include "tool/config_builder/commands.h"
+#include "tool/model/config_database/config_db.h"
 #include "tool/model/form1_model.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "tool/link/link_events.h"
-#include "tool/model/configdb/commands.h"
-#include "tool/model/db/config_db.h"
+#include "tool/config_builder/commands.h"
+#include "tool/model/config_database/config_db.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/request_handlers.h"
 #include "tool/model/request_tick.h"

@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "tool/model/configdb/commands.h"
-#include "tool/model/db/config_db.h"
-#include "tool/model/db/jet_writer.h"
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/config_builder/commands.h"
+#include "tool/model/config_database/config_db.h"
+#include "tool/model/config_database/jet_writer.h"
+#include "tool/model/config_database/parmnames_layout.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/legacy_tables.h"

@@ -1,6 +1,6 @@
 #include "tool/cli/csv_writer.h"
 
-#include "tool/model/configdb/csv.h"
+#include "tool/config_builder/csv.h"
 
 bool CsvWriter::writeRow(const QStringList& fields) {
   configdb::CsvRecord record;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "tool/model/db/config_db.h"
+#include "tool/model/config_database/config_db.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
 #include "tool/model/program_folders.h"

@@ -1,11 +1,11 @@
-#include "tool/model/db/jet_header.h"
+#include "tool/model/config_database/jet_header.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#include "tool/model/db/jet_text.h"
-#include "tool/model/db/rc4.h"
+#include "tool/model/config_database/jet_text.h"
+#include "tool/model/config_database/rc4.h"
 
 namespace jet {
 

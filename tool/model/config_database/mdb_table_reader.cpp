@@ -1,4 +1,4 @@
-#include "tool/model/db/mdb_table_reader.h"
+#include "tool/model/config_database/mdb_table_reader.h"
 
 #include <mdbtools.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/file_read.h"
-#include "tool/model/db/jet_header.h"
-#include "tool/model/db/stderr_capture.h"
+#include "tool/model/config_database/jet_header.h"
+#include "tool/model/config_database/stderr_capture.h"
 
 namespace configdb {
 

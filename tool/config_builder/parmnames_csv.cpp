@@ -1,10 +1,10 @@
-#include "tool/model/configdb/parmnames_csv.h"
+#include "tool/config_builder/parmnames_csv.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "tool/model/configdb/csv.h"
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/config_builder/csv.h"
+#include "tool/model/config_database/parmnames_layout.h"
 
 namespace configdb {
 

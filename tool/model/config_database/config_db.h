@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/model/config_database/parmnames_layout.h"
 
 namespace configdb {
 

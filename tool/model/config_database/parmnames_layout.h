@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tool/model/db/jet_types.h"
+#include "tool/model/config_database/jet_types.h"
 
 namespace configdb {
 

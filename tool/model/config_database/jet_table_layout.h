@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/db/jet_types.h"
-#include "tool/model/db/jet_writer.h"
+#include "tool/model/config_database/jet_types.h"
+#include "tool/model/config_database/jet_writer.h"
 
 namespace jet::detail {
 

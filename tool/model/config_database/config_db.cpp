@@ -1,11 +1,11 @@
-#include "tool/model/db/config_db.h"
+#include "tool/model/config_database/config_db.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
-#include "tool/model/db/mdb_table_reader.h"
+#include "tool/model/config_database/mdb_table_reader.h"
 
 namespace configdb {
 

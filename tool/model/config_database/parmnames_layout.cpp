@@ -1,4 +1,4 @@
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/model/config_database/parmnames_layout.h"
 
 #include <string>
 

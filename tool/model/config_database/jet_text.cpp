@@ -1,4 +1,4 @@
-#include "tool/model/db/jet_text.h"
+#include "tool/model/config_database/jet_text.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/configdb/commands.h"
-#include "tool/model/db/config_db.h"
+#include "tool/config_builder/commands.h"
+#include "tool/model/config_database/config_db.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/model/db/jet_types.h"
+#include "tool/model/config_database/jet_types.h"
 
 namespace jet {
 

@@ -1,4 +1,4 @@
-#include "tool/model/configdb/commands.h"
+#include "tool/config_builder/commands.h"
 
 #include <charconv>
 #include <chrono>
@@ -7,9 +7,9 @@
 
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
-#include "tool/model/configdb/parmnames_csv.h"
-#include "tool/model/db/jet_header.h"
-#include "tool/model/db/parmnames_layout.h"
+#include "tool/config_builder/parmnames_csv.h"
+#include "tool/model/config_database/jet_header.h"
+#include "tool/model/config_database/parmnames_layout.h"
 
 namespace configdb {
 

@@ -1,4 +1,4 @@
-#include "tool/model/db/jet_table_layout.h"
+#include "tool/model/config_database/jet_table_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "tool/model/db/jet_bytes.h"
-#include "tool/model/db/jet_text.h"
+#include "tool/model/config_database/jet_bytes.h"
+#include "tool/model/config_database/jet_text.h"
 
 namespace jet::detail {
 

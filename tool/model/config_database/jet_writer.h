@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/db/jet_types.h"
+#include "tool/model/config_database/jet_types.h"
 
 namespace jet {
 

@@ -1,10 +1,10 @@
-#include "tool/model/db/jet_pages.h"
+#include "tool/model/config_database/jet_pages.h"
 
 #include <algorithm>
 
-#include "tool/model/db/jet_bytes.h"
-#include "tool/model/db/jet_header.h"
-#include "tool/model/db/jet_text.h"
+#include "tool/model/config_database/jet_bytes.h"
+#include "tool/model/config_database/jet_header.h"
+#include "tool/model/config_database/jet_text.h"
 
 namespace jet::detail {
 

@@ -1,4 +1,4 @@
-#include "tool/model/configdb/csv.h"
+#include "tool/config_builder/csv.h"
 
 namespace configdb {
 

@@ -1,4 +1,4 @@
-#include "tool/model/db/rc4.h"
+#include "tool/model/config_database/rc4.h"
 
 #include <array>
 #include <utility>

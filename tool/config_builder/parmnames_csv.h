@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tool/model/db/jet_writer.h"
-#include "tool/model/db/mdb_table_reader.h"
+#include "tool/model/config_database/jet_writer.h"
+#include "tool/model/config_database/mdb_table_reader.h"
 
 namespace configdb {
 

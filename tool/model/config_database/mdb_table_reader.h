@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/model/db/config_db.h"
-#include "tool/model/db/jet_types.h"
+#include "tool/model/config_database/config_db.h"
+#include "tool/model/config_database/jet_types.h"
 
 namespace configdb {
 

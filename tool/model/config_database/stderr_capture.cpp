@@ -1,4 +1,4 @@
-#include "tool/model/db/stderr_capture.h"
+#include "tool/model/config_database/stderr_capture.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,11 +1,11 @@
-#include "tool/model/db/jet_writer.h"
+#include "tool/model/config_database/jet_writer.h"
 
 #include <algorithm>
 #include <set>
 
-#include "tool/model/db/jet_header.h"
-#include "tool/model/db/jet_pages.h"
-#include "tool/model/db/jet_table_layout.h"
+#include "tool/model/config_database/jet_header.h"
+#include "tool/model/config_database/jet_pages.h"
+#include "tool/model/config_database/jet_table_layout.h"
 
 namespace jet {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tool/model/db/jet_table_layout.h"
-#include "tool/model/db/jet_types.h"
+#include "tool/model/config_database/jet_table_layout.h"
+#include "tool/model/config_database/jet_types.h"
 
 namespace jet::detail {
 
