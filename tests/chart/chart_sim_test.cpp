@@ -7,7 +7,7 @@
 #include "chart_test_support.h"
 #include "sim_chart_session.h"
 #include "tool/chart/strip_chart_widget.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace charttest {
 namespace {

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 
 #include "tool/cli/headless_session.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

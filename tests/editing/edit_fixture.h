@@ -8,11 +8,12 @@
 
 #include "test_governor.h"
 #include "tool/link/link_requests.h"
-#include "tool/ui/cell_edit.h"
-#include "tool/ui/tuning_edit.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/param_cells.h"
+#include "tool/ui/cell_edit.h"
 #include "tool/ui/edit_state.h"
-#include "tool/ui/value_text.h"
+#include "tool/ui/tuning_edit.h"
+#include "tool/values/value_text.h"
 
 namespace edittest {
 

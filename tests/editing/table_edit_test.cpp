@@ -2,10 +2,10 @@
 // without traffic, Enter's write and read-back, the read-back on leaving, clicks, Write All,
 // and the function code box.
 #include "edit_fixture.h"
+#include "tool/model/edit_rules.h"
+#include "tool/model/flex_grid.h"
 #include "tool/ui/cell_edit.h"
 #include "tool/ui/edit_box.h"
-#include "tool/ui/edit_rules.h"
-#include "tool/ui/flex_grid.h"
 
 namespace edittest {
 namespace {

@@ -10,7 +10,7 @@
 #include "tool/files/setup_convert.h"
 #include "tool/files/setup_file.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
 
 namespace {
 

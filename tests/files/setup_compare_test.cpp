@@ -8,7 +8,7 @@
 #include "tool/files/file_messages.h"
 #include "tool/files/setup_compare.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
 
 namespace {
 

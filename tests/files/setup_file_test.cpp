@@ -9,7 +9,7 @@
 #include "tool/files/file_messages.h"
 #include "tool/files/setup_file.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "fake_link.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 // Holding registers of a governor as the tool addresses them (40001 and up).
 struct FakeGovernor {

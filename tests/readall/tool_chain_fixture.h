@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 #include "tool_chain.h"
 
 class ToolChainTest : public testing::Test, protected testsupport::ToolChain {

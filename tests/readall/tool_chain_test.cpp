@@ -7,6 +7,7 @@
 
 #include "tool/link/link_requests.h"
 #include "tool/model/monitoring.h"
+#include "tool/model/param_cells.h"
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
 #include "tool_chain_fixture.h"

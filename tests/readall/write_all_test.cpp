@@ -4,6 +4,7 @@
 
 #include "exchange_fixture.h"
 #include "tool/link/link_requests.h"
+#include "tool/model/param_cells.h"
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
 

@@ -5,7 +5,7 @@
 
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
-#include "tool/ui/parameter_view.h"
+#include "tool/model/parameter_view.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/legacy_tables.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

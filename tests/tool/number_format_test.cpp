@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

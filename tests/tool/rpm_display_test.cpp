@@ -2,8 +2,9 @@
 
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
-#include "tool/ui/rpm_display.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/model/rpm_boxes.h"
+#include "tool/values/rpm_conversion.h"
 
 namespace {
 

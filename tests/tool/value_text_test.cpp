@@ -2,7 +2,8 @@
 
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "tool/link/link_requests.h"
 #include "tool/ui/help_window.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 #include "tool_chain.h"
 
 namespace {

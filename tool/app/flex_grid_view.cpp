@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
-#include "tool/ui/flex_grid.h"
+#include "tool/model/flex_grid.h"
 
 namespace {
 

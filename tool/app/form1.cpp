@@ -25,16 +25,16 @@
 #include "tool/files/file_commands.h"
 #include "tool/files/print_setup.h"
 #include "tool/files/qt_dialogs.h"
-#include "tool/model/monitoring.h"
-#include "tool/model/read_all.h"
-#include "tool/model/write_all.h"
 #include "tool/link/startup.h"
+#include "tool/model/flex_grid.h"
+#include "tool/model/monitoring.h"
+#include "tool/model/parameter_view.h"
+#include "tool/model/read_all.h"
+#include "tool/model/rpm_boxes.h"
+#include "tool/model/write_all.h"
 #include "tool/ui/about_window.h"
-#include "tool/ui/flex_grid.h"
 #include "tool/ui/help_topics.h"
 #include "tool/ui/help_window.h"
-#include "tool/ui/parameter_view.h"
-#include "tool/ui/rpm_display.h"
 
 // The monitoring lamp: a filled circle.
 class Lamp : public QWidget {

@@ -7,10 +7,10 @@
 
 #include "tool/app/flex_grid_view.h"
 #include "tool/app/key_codes.h"
+#include "tool/model/flex_grid.h"
 #include "tool/model/form1_model.h"
 #include "tool/ui/cell_edit.h"
 #include "tool/ui/edit_box.h"
-#include "tool/ui/flex_grid.h"
 #include "tool/ui/help_topics.h"
 #include "tool/ui/tuning_edit.h"
 

@@ -10,9 +10,9 @@
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/monitoring.h"
-#include "tool/ui/number_format.h"
-#include "tool/ui/parameter_view.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/model/parameter_view.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

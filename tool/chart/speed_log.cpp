@@ -12,7 +12,7 @@
 
 #include "platform/write_all.h"
 #include "tool/chart/number_text.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

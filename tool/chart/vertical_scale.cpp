@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tool/chart/number_text.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

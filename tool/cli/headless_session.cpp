@@ -13,7 +13,7 @@
 #include "tool/model/read_all.h"
 #include "tool/model/request_handlers.h"
 #include "tool/model/write_all.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

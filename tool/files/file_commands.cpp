@@ -6,7 +6,7 @@
 #include "tool/files/setup_fields.h"
 #include "tool/files/setup_file.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/rpm_display.h"
+#include "tool/model/rpm_boxes.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "tool/files/print_lines.h"
 
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/values/value_text.h"
 
 QStringList PrintLines(Form1Model& f) {
   QStringList lines;

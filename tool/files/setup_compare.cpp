@@ -5,9 +5,9 @@
 #include <array>
 
 #include "tool/files/setup_file.h"
+#include "tool/model/edit_rules.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/edit_rules.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include "tool/files/file_messages.h"
 #include "tool/files/safe_write.h"
 #include "tool/files/setup_fields.h"
+#include "tool/model/edit_rules.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/edit_rules.h"
-#include "tool/ui/param_limits.h"
-#include "tool/ui/rpm_display.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/model/rpm_boxes.h"
+#include "tool/values/param_limits.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

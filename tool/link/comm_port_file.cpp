@@ -5,7 +5,7 @@
 
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

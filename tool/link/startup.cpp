@@ -8,9 +8,9 @@
 #include "tool/link/port_line.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_config.h"
+#include "tool/model/parameter_view.h"
 #include "tool/model/program_folders.h"
 #include "tool/model/read_all.h"
-#include "tool/ui/parameter_view.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include "tool/link/transmit_ring.h"
 #include "tool/model/control_state.h"
 #include "tool/model/exchange_state.h"
-#include "tool/ui/flex_grid.h"
+#include "tool/model/flex_grid.h"
+#include "tool/values/value_text.h"
 
 class ChmArchive;
 class Ostrel;
@@ -26,7 +27,7 @@ class Form1Model : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxParams = 40;      // setup parameters the table holds
+  static constexpr int kMaxParams = kParamSlots;  // setup parameters the table holds
   static constexpr int kMaxMonitored = 17;   // status rows the status view holds
   static constexpr int kTuningRows = 20;
   static constexpr int kRpmBoxes = 20;

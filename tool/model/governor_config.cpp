@@ -9,8 +9,8 @@
 #include "tool/model/grid_layout.h"
 #include "tool/model/program_folders.h"
 #include "tool/model/read_all.h"
-#include "tool/ui/number_format.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/number_format.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/write_all.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 using namespace governor_registers;
 

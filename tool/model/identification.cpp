@@ -6,10 +6,10 @@
 #include "tool/model/governor_config.h"
 #include "tool/model/governor_requests.h"
 #include "tool/model/legacy_tables.h"
+#include "tool/model/parameter_view.h"
 #include "tool/model/read_all.h"
 #include "tool/model/write_all.h"
-#include "tool/ui/number_format.h"
-#include "tool/ui/parameter_view.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "tool/model/form1_model.h"
 #include "tool/model/grid_layout.h"
-#include "tool/ui/rpm_display.h"
+#include "tool/model/rpm_boxes.h"
 
 void cmdStartStopMonitoring_Click(Form1Model& f) {
   if (f.autoReadOn) {

@@ -1,10 +1,11 @@
 #include "tool/model/parameter_blocks.h"
 
 #include "control/ostrel.h"
+#include "tool/model/edit_rules.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/edit_rules.h"
-#include "tool/ui/rpm_display.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/model/rpm_boxes.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

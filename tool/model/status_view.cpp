@@ -2,7 +2,7 @@
 
 #include "control/ostrel.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

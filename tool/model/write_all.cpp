@@ -9,8 +9,9 @@
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_requests.h"
 #include "tool/model/monitoring.h"
+#include "tool/model/param_cells.h"
 #include "tool/model/read_all.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/value_text.h"
 
 namespace {
 

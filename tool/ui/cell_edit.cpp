@@ -4,12 +4,12 @@
 #include <initializer_list>
 
 #include "tool/link/link_requests.h"
+#include "tool/model/edit_rules.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/param_cells.h"
+#include "tool/model/rpm_boxes.h"
 #include "tool/ui/edit_box.h"
-#include "tool/ui/edit_rules.h"
-#include "tool/ui/param_limits.h"
-#include "tool/ui/rpm_display.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/param_limits.h"
 
 namespace {
 

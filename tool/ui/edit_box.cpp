@@ -1,7 +1,7 @@
 #include "tool/ui/edit_box.h"
 
-#include "tool/ui/flex_grid.h"
-#include "tool/ui/param_limits.h"
+#include "tool/model/flex_grid.h"
+#include "tool/values/param_limits.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "tool/model/form1_model.h"
+#include "tool/model/param_cells.h"
 #include "tool/model/program_folders.h"
 #include "tool/ui/chm_archive.h"
-#include "tool/ui/number_format.h"
-#include "tool/ui/value_text.h"
+#include "tool/values/number_format.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "sim_window.h"
 
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/values/value_text.h"
 
 namespace simwin {
 

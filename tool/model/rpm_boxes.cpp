@@ -1,16 +1,14 @@
-#include "tool/ui/rpm_display.h"
+#include "tool/model/rpm_boxes.h"
 
-#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "tool/model/form1_model.h"
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
+#include "tool/values/rpm_conversion.h"
 
 namespace {
 
-constexpr double kLowestRpmTimesN = 1200.0;
-constexpr double kHighestRpmTimesN = 1966020.0;  // 32767 × 60
-constexpr int32_t kRpmCeiling = 32767;
 constexpr double kHighestVersionWithRpm = 30;
 constexpr int kBlockRows = 20;
 constexpr int kFirstValueCol = 1;
@@ -21,11 +19,6 @@ constexpr int kFirstBlockBoxLeft = 2810;              // 2100 + 810 - 100
 constexpr int kSecondBlockBoxLeftMinMax = 8350;       // 200 + 4200 + 3240 + 810 - 100
 constexpr int kSecondBlockBoxLeftStatus = 6730;       // 200 + 4200 + 1620 + 810 - 100
 constexpr int kBoxExtraWidth = 200;
-
-int32_t LimitFor(double rpmTimesN, int32_t pulsesPerRev) {
-  const double rounded = RoundHalfEven(rpmTimesN / pulsesPerRev);
-  return rounded >= kRpmCeiling + 1 ? kRpmCeiling : static_cast<int32_t>(rounded);
-}
 
 // The whole number a cell holds, if it holds one that fits 32 bits.
 std::optional<int32_t> WholeNumber(const QString& text) {
@@ -73,19 +66,6 @@ void PlaceBox(const Form1Model& f, TextBoxState& box, int e) {
 }
 
 }  // namespace
-
-RpmLimits RpmLimitsFor(int32_t pulsesPerRev) {
-  return {LimitFor(kLowestRpmTimesN, pulsesPerRev), LimitFor(kHighestRpmTimesN, pulsesPerRev)};
-}
-
-int32_t RpmFromHz(int32_t hz, int32_t pulsesPerRev) {
-  const RpmLimits limits = RpmLimitsFor(pulsesPerRev);
-  const double rpm = RoundHalfEven(static_cast<double>(hz) * 60.0 / pulsesPerRev);
-  return static_cast<int32_t>(
-      std::clamp(rpm, static_cast<double>(limits.lower), static_cast<double>(limits.upper)));
-}
-
-QString RpmText(int32_t rpm) { return QString::number(rpm) + QStringLiteral(" rpm "); }
 
 void rpm_update(Form1Model& f) {
   const std::optional<int32_t> pulses = WholeNumber(f.MSFlexGrid1.TextMatrix(1, kFirstValueCol));

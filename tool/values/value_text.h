@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-class Form1Model;
+// Parameter slots of the table: indices 0..39, shown as numbers 1..40.
+inline constexpr int kParamSlots = 40;
 
 // Cells of one parameter: columns 0..4 of block 1 (parameters 0..19) or 6..10 of block 2.
 enum class ParamColumn { Name = 0, Value = 1, Default = 2, Minimum = 3, Maximum = 4 };
@@ -20,21 +21,8 @@ struct GridCell {
 // Cell of parameter index p (0..39) in MSFlexGrid1; an invalid cell for any other p.
 GridCell ParamCell(int p, ParamColumn column);
 
-// Parameter index of a Value cell of MSFlexGrid1 (column 1 or 7, rows 1..40), -1 for any other
-// cell and for indices at or above paramCount.
-int ParamIndexFromCell(const Form1Model& f, int row, int col);
-
 // Tuning row of a Value cell of MSFlexGrid3 (column 1, rows 1..40), -1 otherwise.
 int TuningRowFromCell(int row, int col);
-
-// currentValueText := text of p's Value cell ("" for p outside 0..39).
-void GetParamValueText(Form1Model& f, int p);
-
-// Writes p's Value cell, then refreshes the tuning view's values. p outside 0..39 is ignored.
-void SetParamValueText(Form1Model& f, int p, const QString& text);
-
-// Every tuning row with a parameter shows that parameter's value; the others are empty.
-void RefreshTuningMirror(Form1Model& f);
 
 // The governor whose parameters 2 and 3 (indices 1 and 2) are shown 1000 below their register.
 inline constexpr const char* kOffsetGovernorKey = "763000000";

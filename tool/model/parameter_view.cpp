@@ -1,4 +1,4 @@
-#include "tool/ui/parameter_view.h"
+#include "tool/model/parameter_view.h"
 
 #include "tool/model/form1_model.h"
 

@@ -1,8 +1,9 @@
-#include "tool/ui/edit_rules.h"
+#include "tool/model/edit_rules.h"
 
 #include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
-#include "tool/ui/value_text.h"
+#include "tool/model/param_cells.h"
+#include "tool/values/value_text.h"
 
 bool IsPresentParam(const Form1Model& f, int p) {
   return p >= 0 && p < f.paramCount && p < Form1Model::kMaxParams &&

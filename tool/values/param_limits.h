@@ -1,12 +1,10 @@
-// The Minimum and Maximum a parameter's row of the table shows, and the limit rule for values
-// that are typed or opened from a file.
+// The limit rule for parameter values that are typed or opened from a file: the register range,
+// then the Minimum and Maximum the parameter's row shows.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <optional>
-
-class Form1Model;
 
 // The register range a typed value is limited to before the table's limits apply.
 inline constexpr int64_t kLowestTypedValue = 0;
@@ -17,9 +15,6 @@ struct ParamLimits {
   std::optional<int64_t> minimum;
   std::optional<int64_t> maximum;
 };
-
-// The limits in p's Minimum and Maximum cells.
-ParamLimits LimitsOf(const Form1Model& f, int p);
 
 // Raised to the Minimum, then lowered to the Maximum (a missing limit does not apply).
 int64_t ClampToLimits(int64_t value, const ParamLimits& limits);

@@ -1,4 +1,4 @@
-#include "tool/ui/flex_grid.h"
+#include "tool/model/flex_grid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tool/ui/number_format.h"
+#include "tool/values/number_format.h"
 
 #include <cmath>
 #include <cstdio>
