@@ -9,7 +9,7 @@
 #include <random>
 
 #include "help_test_support.h"
-#include "tool/ui/help_contents.h"
+#include "tool/helpfile/help_contents.h"
 
 namespace helptest {
 namespace {

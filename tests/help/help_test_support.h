@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "tool/model/form1_model.h"
-#include "tool/ui/chm_archive.h"
+#include "tool/helpfile/chm_archive.h"
 
 namespace helptest {
 

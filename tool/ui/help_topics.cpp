@@ -2,10 +2,10 @@
 
 #include <QDir>
 
+#include "tool/helpfile/chm_archive.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/param_cells.h"
 #include "tool/model/program_folders.h"
-#include "tool/ui/chm_archive.h"
 #include "tool/values/number_format.h"
 
 namespace {

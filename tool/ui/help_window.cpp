@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "tool/ui/help_contents.h"
+#include "tool/helpfile/help_contents.h"
 
 namespace {
 

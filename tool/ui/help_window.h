@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "tool/ui/chm_archive.h"
+#include "tool/helpfile/chm_archive.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -1,4 +1,4 @@
-#include "tool/ui/help_contents.h"
+#include "tool/helpfile/help_contents.h"
 
 #include <QRegularExpression>
 #include <algorithm>

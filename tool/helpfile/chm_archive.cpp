@@ -1,4 +1,4 @@
-#include "tool/ui/chm_archive.h"
+#include "tool/helpfile/chm_archive.h"
 
 #include <chm_lib.h>
 #include <fcntl.h>
