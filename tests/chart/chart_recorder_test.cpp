@@ -7,7 +7,7 @@
 #include "chart_test_support.h"
 #include "control/ostrel.h"
 #include "tests/tool/fake_link.h"
-#include "tool/link/link_events.h"
+#include "tool/link/link_client.h"
 #include "tool/link/link_requests.h"
 
 namespace charttest {

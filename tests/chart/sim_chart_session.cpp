@@ -1,8 +1,8 @@
 #include "sim_chart_session.h"
 
 #include "tool/chart/chart_recorder.h"
-#include "tool/link/startup.h"
 #include "tool/model/request_handlers.h"
+#include "tool/model/startup.h"
 
 namespace charttest {
 

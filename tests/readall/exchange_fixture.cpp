@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "tool/link/link_events.h"
 #include "tool/config_builder/commands.h"
+#include "tool/link/link_client.h"
 #include "tool/model/config_database/config_db.h"
 #include "tool/model/governor_config.h"
 #include "tool/model/request_handlers.h"

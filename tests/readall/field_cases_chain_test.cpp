@@ -11,9 +11,9 @@
 #include <map>
 
 #include "tool/link/link_requests.h"
-#include "tool/link/startup.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/read_all.h"
+#include "tool/model/startup.h"
 #include "tool/model/status_view.h"
 #include "tool/model/write_all.h"
 #include "tool_chain_fixture.h"

@@ -3,10 +3,11 @@
 #include <QStringList>
 
 #include "fake_link.h"
-#include "tool/link/link_events.h"
+#include "tool/link/link_client.h"
 #include "tool/link/link_status.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/identification.h"
+#include "tool/model/link_status_view.h"
 #include "tool/model/status_view.h"
 
 namespace {

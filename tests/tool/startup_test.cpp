@@ -8,8 +8,8 @@
 
 #include "fake_link.h"
 #include "tool/link/comm_port_file.h"
-#include "tool/link/startup.h"
 #include "tool/model/form1_model.h"
+#include "tool/model/startup.h"
 
 namespace {
 

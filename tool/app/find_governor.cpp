@@ -3,9 +3,9 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "tool/link/startup.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/read_all.h"
+#include "tool/model/startup.h"
 #include "tool/scan/saved_port.h"
 
 namespace {

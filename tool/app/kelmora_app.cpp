@@ -4,8 +4,8 @@
 #include <QMessageBox>
 
 #include "tool/link/port_line.h"
-#include "tool/link/startup.h"
 #include "tool/model/request_handlers.h"
+#include "tool/model/startup.h"
 
 KelmoraApp::KelmoraApp() {
   AttachLinkControls(model_, ostrel_, serial_);

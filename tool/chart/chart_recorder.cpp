@@ -7,7 +7,6 @@
 
 #include "control/ostrel.h"
 #include "tool/chart/vertical_scale.h"
-#include "tool/link/link_requests.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/param_cells.h"
@@ -125,10 +124,6 @@ QString SpeedLogWriteFailedText(const QString& path, const QString& reason) {
   return QStringLiteral("The speed data could not be written to %1 (%2). Logging has stopped; "
                         "the samples written before are kept.")
       .arg(path, reason);
-}
-
-void InstallChartRecorder(Form1Model& f) {
-  f.readContinuation[kReadChartBlock] = [&f] { ProcessChartSamples(f); };
 }
 
 void ShowChartRecorder(Form1Model& f) {

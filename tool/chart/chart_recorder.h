@@ -12,9 +12,6 @@ class Form1Model;
 QString SpeedLogWriteFailedText(const QString& path, const QString& reason);
 inline constexpr const char* kDriveFullText = "Drive Full";
 
-// Makes ReadDone of the chart poll (request code 5) run ProcessChartSamples.
-void InstallChartRecorder(Form1Model& f);
-
 // View > Recorder and "View Chart": logging restarts at file 00, monitoring goes off, the chart
 // frames replace the parameter frames, the units follow the governor, the scale is applied, the
 // trace starts empty and the tuning view is refreshed. Timer1 keeps its state.
@@ -23,7 +20,7 @@ void ShowChartRecorder(Form1Model& f);
 // Sets the chart's vertical limits from the selected scale option and its boxes.
 void ApplyVerticalScale(Form1Model& f);
 
-// The answer to the chart poll: the 30 registers Ostrel1 holds.
+// The answer to the chart poll (request code 5): the 30 registers Ostrel1 holds.
 void ProcessChartSamples(Form1Model& f);
 // One chart block: nothing while the configuration is missing or the chart is paused; otherwise
 // the samples are filtered, checked against the limits (when "Detect" is checked), the newest

@@ -6,12 +6,11 @@
 #include <QTimer>
 
 #include "tool/link/comm_port_file.h"
-#include "tool/link/link_requests.h"
 #include "tool/link/port_line.h"
-#include "tool/link/startup.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/read_all.h"
 #include "tool/model/request_handlers.h"
+#include "tool/model/startup.h"
 #include "tool/model/write_all.h"
 #include "tool/values/value_text.h"
 
@@ -110,10 +109,6 @@ std::vector<VerifyMismatch> HeadlessSession::compareValues(const QStringList& wr
 }
 
 void HeadlessSession::startMonitoring(std::function<void()> onValues) {
-  auto& continuation = model_.readContinuation[kReadStatusValues];
-  continuation = [fill = std::move(continuation), onValues = std::move(onValues)] {
-    if (fill) fill();
-    if (onValues) onValues();
-  };
+  model_.statusValuesRead = std::move(onValues);
   ShowLiveStatus(model_);
 }

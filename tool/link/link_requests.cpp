@@ -1,19 +1,19 @@
 #include "tool/link/link_requests.h"
 
 #include "control/ostrel.h"
-#include "tool/model/form1_model.h"
+#include "tool/link/link_client.h"
+#include "tool/link/transmit_ring.h"
 
-bool QueueTransmit(Form1Model& f, int16_t paramIndex, int32_t requestCode) {
-  if (f.transmitRing.Append(RingEntry{paramIndex, requestCode})) return true;
-  f.MsgBox(QString::fromLatin1(kTransmitBufferFull));
+bool QueueTransmit(LinkClient& client, int16_t paramIndex, int32_t requestCode) {
+  if (client.PendingRequests().Append(RingEntry{paramIndex, requestCode})) return true;
+  client.MsgBox(QString::fromLatin1(kTransmitBufferFull));
   return false;
 }
 
 namespace {
 
 // The common part of every transaction; false while one is outstanding.
-bool PrepareTransaction(Form1Model& f, int32_t pointAddress, int16_t count, bool clearResultCode) {
-  Ostrel* link = f.Ostrel1;
+bool PrepareTransaction(Ostrel* link, int32_t pointAddress, int16_t count, bool clearResultCode) {
   if (link == nullptr || link->busy()) return false;
   link->setPointAddress(pointAddress);
   link->setDataLength(count);
@@ -25,14 +25,16 @@ bool PrepareTransaction(Form1Model& f, int32_t pointAddress, int16_t count, bool
 
 }  // namespace
 
-bool StartRead(Form1Model& f, int32_t pointAddress, int16_t count, bool clearResultCode) {
-  if (!PrepareTransaction(f, pointAddress, count, clearResultCode)) return false;
-  f.Ostrel1->ReadData();
+bool StartRead(LinkClient& client, int32_t pointAddress, int16_t count, bool clearResultCode) {
+  Ostrel* link = client.LinkControl();
+  if (!PrepareTransaction(link, pointAddress, count, clearResultCode)) return false;
+  link->ReadData();
   return true;
 }
 
-bool StartWrite(Form1Model& f, int32_t pointAddress, int16_t value) {
-  if (!PrepareTransaction(f, pointAddress, 1, true)) return false;
-  f.Ostrel1->setData0(value);
+bool StartWrite(LinkClient& client, int32_t pointAddress, int16_t value) {
+  Ostrel* link = client.LinkControl();
+  if (!PrepareTransaction(link, pointAddress, 1, true)) return false;
+  link->setData0(value);
   return true;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class Form1Model;
+class LinkClient;
 
 // The request codes of the governor exchange (the RequestCode of a ring entry).
 enum RequestCode : int16_t {
@@ -26,13 +26,13 @@ inline constexpr const char* kTransmitBufferFull = "Transmit Buffer Full, Try Ag
 
 // Appends {paramIndex, requestCode} to the ring. A full ring stores nothing and shows
 // "Transmit Buffer Full, Try Again"; the return value tells whether the entry was stored.
-bool QueueTransmit(Form1Model& f, int16_t paramIndex, int32_t requestCode);
+bool QueueTransmit(LinkClient& client, int16_t paramIndex, int32_t requestCode);
 
 // Starts a read of `count` registers from `pointAddress` (5-digit numbering). Does nothing while
 // the control is busy (or missing). `clearResultCode` false skips ResultCode := 0 (the reads of
 // codes 4, 5 and 8). True when the read was started.
-bool StartRead(Form1Model& f, int32_t pointAddress, int16_t count, bool clearResultCode = true);
+bool StartRead(LinkClient& client, int32_t pointAddress, int16_t count, bool clearResultCode = true);
 
 // Starts a one-register write of `value` at `pointAddress`. Does nothing while the control is
 // busy (or missing). True when the write was started.
-bool StartWrite(Form1Model& f, int32_t pointAddress, int16_t value);
+bool StartWrite(LinkClient& client, int32_t pointAddress, int16_t value);

@@ -1,11 +1,10 @@
-// The link result of the last transaction on the status bar, and the communications-error help
-// box that repeated link errors bring up.
+// The link result of a transaction as the status bar names it, and the text of the
+// communications-error help box that repeated link errors bring up.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
-class Form1Model;
 class Ostrel;
 
 struct LinkStatus {
@@ -25,13 +24,6 @@ int16_t LinkResultCode(const Ostrel& link);
 
 // True for the codes of a slave's exception answer (1 to 254).
 bool IsSlaveException(int16_t code);
-
-// Shows the result of the last transaction: "<text> <code>" on the status bar, then the help box
-// countdowns.
-void show_status(Form1Model& f);
-
-// Fills RichTextBox1 with the communications help and shows it.
-void ShowCommErrorHelp(Form1Model& f);
 
 // The help text (lines joined by CR LF; the heading line is emphasised).
 QString CommErrorHelpText();

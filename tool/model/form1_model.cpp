@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "control/ostrel.h"
-#include "tool/chart/chart_recorder.h"
+#include "tool/model/link_answers.h"
+#include "tool/model/read_continuations.h"
 
 #ifndef KELMORA_VERSION
 #define KELMORA_VERSION "0.0.0"
@@ -30,16 +30,16 @@ Form1Model::Form1Model(QObject* parent)
   frmTuning.visible = false;
   mnuViewParameters.checked = true;
 
-  // The function code read answers into its box directly.
-  readContinuation[13] = [this] {
-    if (Ostrel1) txtFunctionCode.text = QString::number(Ostrel1->Data(0));
-  };
-  InstallChartRecorder(*this);
+  InstallReadContinuations(*this);
 }
 
 void Form1Model::MsgBox(const QString& text) {
   if (messageBox) messageBox(text);
 }
+
+void Form1Model::ReadDone() { Ostrel1_ReadDone(*this); }
+void Form1Model::WriteDone() { Ostrel1_WriteDone(*this); }
+void Form1Model::CommError() { Ostrel1_CommError(*this); }
 
 void Form1Model::markChanged() {
   if (changePending_) return;

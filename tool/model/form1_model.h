@@ -1,7 +1,8 @@
 // Everything the main window knows and shows, as plain state: the hidden identification boxes,
 // the parameter model, the request queue, the three grids and the state of the controls. The
-// tool's routines (tool/link, tool/model, tool/ui) work on it; the Qt window is a view over it
-// and refreshes on changed().
+// tool's routines (tool/model, and above it tool/ui, tool/files, tool/chart) work on it; the link
+// routines (tool/link) see it only as their client; the Qt window is a view over it and
+// refreshes on changed().
 #pragma once
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "tool/chart/chart_recorder_state.h"
+#include "tool/link/link_client.h"
 #include "tool/link/transmit_ring.h"
 #include "tool/model/control_state.h"
 #include "tool/model/exchange_state.h"
@@ -23,7 +25,7 @@ class ChmArchive;
 class Ostrel;
 class Serial;
 
-class Form1Model : public QObject {
+class Form1Model : public QObject, public LinkClient {
   Q_OBJECT
 
  public:
@@ -42,7 +44,7 @@ class Form1Model : public QObject {
   Serial* Serial1 = nullptr;
   // Plain OK message boxes go through here (the window shows them, tests record them).
   std::function<void(const QString&)> messageBox;
-  void MsgBox(const QString& text);
+  void MsgBox(const QString& text) override;
   // Help pages go through here (the window shows them in its help viewer, tests record them).
   std::function<void(std::shared_ptr<const ChmArchive> file, const QString& page)> showHelpTopic;
   // Folder of the program (database, help files, speed log); defaults to the program's folder.
@@ -114,10 +116,21 @@ class Form1Model : public QObject {
   bool blinkToggle = false;
   // Progress of Read All and Write All beyond the flags above.
   GovernorExchange exchange;
-  // What ReadDone does for each request code (2..11 and 13 are run; the rest are ignored).
-  // Code 13 puts the function code into txtFunctionCode; the others are filled by the routines
-  // that read the governor.
+  // What ReadDone does for each request code (2..11 and 13 are run; the rest are ignored),
+  // filled from the one table of tool/model/read_continuations.cpp.
   std::array<std::function<void()>, kRequestCodes> readContinuation;
+  // Called after the answer of a status poll has filled the status view (the command line's
+  // monitor writes its row from it).
+  std::function<void()> statusValuesRead;
+
+  // --- The link's client ----------------------------------------------------------------------
+  Ostrel* LinkControl() const override { return Ostrel1; }
+  TransmitRing& PendingRequests() override { return transmitRing; }
+  // Ostrel1's events, handled by the routines of tool/model/link_answers.h.
+  void ReadDone() override;
+  void WriteDone() override;
+  void CommError() override;
+  QObject& EventReceiver() override { return *this; }
 
   // --- Grids ---------------------------------------------------------------------------------
   FlexGrid MSFlexGrid1;  // parameter table

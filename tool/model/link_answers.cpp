@@ -1,21 +1,14 @@
-#include "tool/link/link_events.h"
+#include "tool/model/link_answers.h"
 
 #include "control/ostrel.h"
 #include "tool/link/link_requests.h"
 #include "tool/link/link_status.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/identification.h"
+#include "tool/model/link_status_view.h"
+#include "tool/model/read_continuations.h"
 #include "tool/model/status_view.h"
 #include "tool/model/write_all.h"
-
-namespace {
-
-// Request codes whose read answer continues a chain (12 is a write; its ReadDone is ignored).
-bool HasReadContinuation(int16_t code) {
-  return (code >= kReadSingleValue && code <= kReadMaximums) || code == kReadFunctionCode;
-}
-
-}  // namespace
 
 void Ostrel1_ReadDone(Form1Model& f) {
   const int16_t code = f.RequestState;
@@ -52,11 +45,4 @@ void Ostrel1_CommError(Form1Model& f) {
     WriteAllWriteFailed(f);
   }
   f.markChanged();
-}
-
-void ConnectLinkEvents(Form1Model& f) {
-  if (f.Ostrel1 == nullptr) return;
-  QObject::connect(f.Ostrel1, &Ostrel::ReadDone, &f, [&f] { Ostrel1_ReadDone(f); });
-  QObject::connect(f.Ostrel1, &Ostrel::WriteDone, &f, [&f] { Ostrel1_WriteDone(f); });
-  QObject::connect(f.Ostrel1, &Ostrel::CommError, &f, [&f] { Ostrel1_CommError(f); });
 }

@@ -1,4 +1,4 @@
-#include "tool/link/startup.h"
+#include "tool/model/startup.h"
 
 #include <QDir>
 
