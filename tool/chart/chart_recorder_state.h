@@ -30,8 +30,11 @@ struct ChartRecorderState {
   ControlState lblSpeedAverage{.caption = QStringLiteral("Hertz Average")};
   QString Text2;  // newest filtered sample
 
+  // Limit detection on or off.
   CheckBoxState Check2{.caption = QStringLiteral("Detect when Speed exceeds Vertical Scale Limits")};
+  // "Pause Chart" / "Continue": stops and restarts the trace.
   ControlState Command4{.caption = QStringLiteral("Pause Chart")};
+  // How full the speed log is, in percent of the samples it may hold.
   ProgressBarState ProgressBar1{.visible = true};
   ControlState lblDataFileFull{.visible = false, .caption = QStringLiteral("The Data File is FULL")};
 

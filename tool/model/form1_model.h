@@ -138,11 +138,12 @@ class Form1Model : public QObject, public LinkClient {
   FlexGrid MSFlexGrid3;  // tuning view
 
   // --- Controls ------------------------------------------------------------------------------
-  ControlState Label1;
-  ControlState Label8;
-  ControlState Label9;
-  ControlState Label10;
-  CheckBoxState Check1;
+  // The form's control names are kept: the window and the tests find the controls by them.
+  ControlState Label1;   // heading of the parameter table: "TLV-<model> Parameter Setup"
+  ControlState Label8;   // "Hardware: <number>" of the identified governor
+  ControlState Label9;   // "Auto Read is ON" / "Auto Read is OFF" beside the monitoring button
+  ControlState Label10;  // "Software: <number>" of the identified governor
+  CheckBoxState Check1;  // " RPM values ": shows the rpm boxes beside the frequency parameters
   std::array<TextBoxState, kRpmBoxes> txt_rpm;
   TextBoxState txtFunctionCode;
   TextBoxState txt_filename_mpu_data;
