@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "poll_until.h"
 #include "private_dirs.h"
 #include "sim_process.h"
 
@@ -306,12 +307,12 @@ TEST_F(SimPeer, MonitoredValuesAndChartFollowTheEngine) {
   EXPECT_EQ(client->read(40102, 1).values, std::vector<uint16_t>{1800});  // set point, rpm
   // The engine starts after a second at rest and climbs towards 3000 Hz.
   std::vector<uint16_t> chart;
-  const auto deadline = Clock::now() + 20s;
-  while (Clock::now() < deadline) {
-    chart = client->read(40201, 30).values;
-    if (chart.size() == 30 && chart[29] > 2500) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  testsupport::PollUntil(
+      [&] {
+        chart = client->read(40201, 30).values;
+        return chart.size() == 30 && chart[29] > 2500;
+      },
+      20s, 100ms);
   ASSERT_EQ(chart.size(), 30u);
   EXPECT_GT(chart[29], 2500);
   EXPECT_LT(chart[29], 3100);
