@@ -1,13 +1,13 @@
 #include "platform/message_window.h"
 
 #include "platform/endpoint_cache.h"
+#include "platform/local_windows.h"
 #include "platform/runtime_folder.h"
 #include "platform/timer_thread.h"
 #include "platform/unique_fd.h"
 #include "platform/window_path.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,15 +120,16 @@ int remainingMs(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 struct MessageWindow::Internals {
-  Internals(std::shared_ptr<const UniqueFd> dir, UniqueFd writeFd)
-      : folder(std::move(dir)), keepAliveFd(std::move(writeFd)), timers([this](uint32_t id, uint32_t generation) {
-          return writeRecord(keepAliveFd.get(), Record{kRecordMagic, kTimerTick, id, generation});
+  Internals(std::shared_ptr<const UniqueFd> dir, std::shared_ptr<local_windows::LocalWindow> own)
+      : folder(std::move(dir)),
+        local(std::move(own)),
+        timers([this](uint32_t id, uint32_t generation) {
+          return writeRecord(local->postFd.get(), Record{kRecordMagic, kTimerTick, id, generation});
         }) {}
 
   std::shared_ptr<const UniqueFd> folder;  // the windows folder, where the endpoint is named
-  // Declared in this order so that the timer thread stops before the descriptor it writes to
-  // is closed.
-  UniqueFd keepAliveFd;
+  // Declared in this order so that the timer thread stops before the pipe it writes to can close.
+  std::shared_ptr<local_windows::LocalWindow> local;  // the pipe and what the window is waited on by
   TimerThread timers;
 };
 
@@ -145,24 +146,39 @@ std::unique_ptr<MessageWindow> MessageWindow::create() {
   const WindowHandle handle = publish(dir.get(), temporaryName);
   unlinkat(dir.get(), temporaryName.c_str(), 0);
   if (handle == 0) return nullptr;
-  auto internals = std::make_unique<Internals>(dir.fd, std::move(keepAliveFd));
-  return std::unique_ptr<MessageWindow>(
-      new MessageWindow(handle, readFd.release(), std::move(internals)));
+  auto local = std::make_shared<local_windows::LocalWindow>(std::move(readFd), std::move(keepAliveFd));
+  if (!local->watches.valid()) {
+    unlinkat(dir.get(), window_path::endpointName(handle).c_str(), 0);
+    return nullptr;
+  }
+  const int pipeFd = local->readFd.get();
+  local_windows::add(handle, local);
+  auto internals = std::make_unique<Internals>(dir.fd, std::move(local));
+  return std::unique_ptr<MessageWindow>(new MessageWindow(handle, pipeFd, std::move(internals)));
 }
 
 MessageWindow::MessageWindow(WindowHandle handle, int readFd, std::unique_ptr<Internals> internals)
     : handle_(handle), fd_(readFd), internals_(std::move(internals)) {}
 
+// The pipe itself closes once a post under way to the window has let it go as well.
 MessageWindow::~MessageWindow() {
+  local_windows::remove(handle_);
   const std::shared_ptr<const UniqueFd> folder = internals_->folder;
+  const std::shared_ptr<local_windows::LocalWindow> local = internals_->local;
   internals_.reset();
   // Remove the name unless a newer window already took it over.
   const std::string name = window_path::endpointName(handle_);
   if (sameFile(folder->get(), name, fd_)) unlinkat(folder->get(), name.c_str(), 0);
-  close(fd_);
 }
 
+int MessageWindow::fd() const { return internals_->local->watches.fd(); }
+
 std::optional<WindowMessage> MessageWindow::tryGet() {
+  internals_->local->watches.runReady();
+  return readMessage();
+}
+
+std::optional<WindowMessage> MessageWindow::readMessage() {
   for (;;) {
     Record record{};
     const ssize_t got = ::read(fd_, &record, sizeof record);
@@ -183,17 +199,17 @@ std::optional<WindowMessage> MessageWindow::tryGet() {
 }
 
 // Waits first and reads then: a message that is already there makes the wait return at once,
-// and one that is not costs no read that finds nothing.
+// and one that is not costs no read that finds nothing. The watches that woke the wait have run
+// by the time the pipe is read, so a message they posted is taken at once.
 std::optional<WindowMessage> MessageWindow::get(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const int waitMs = timeoutMs < 0 ? -1 : remainingMs(deadline);
-    pollfd watch{fd_, POLLIN, 0};
-    const int ready = poll(&watch, 1, waitMs);
+    const int ready = internals_->local->watches.wait(waitMs);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     if (ready == 0) return std::nullopt;
     if (ready > 0) {
-      if (auto message = tryGet()) return message;
+      if (auto message = readMessage()) return message;
     }
   }
 }
@@ -207,6 +223,11 @@ void MessageWindow::killTimer(uint32_t timerId) { internals_->timers.kill(timerI
 bool postMessage(WindowHandle window, uint32_t message, uint32_t wParam, uint32_t lParam) {
   if (window == 0) return false;
   const Record record{kRecordMagic, message, wParam, lParam};
+  switch (local_windows::post(window, &record, sizeof record)) {
+    case local_windows::Post::Written: return true;
+    case local_windows::Post::Refused: return false;
+    case local_windows::Post::NotListed: break;
+  }
   return endpointCache().write(window, &record, sizeof record);
 }
 

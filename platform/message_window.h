@@ -32,11 +32,12 @@ class MessageWindow {
 
   WindowHandle handle() const { return handle_; }
 
-  // File descriptor that becomes readable when a message is waiting: lets a Qt event loop
-  // (QSocketNotifier) or poll() wait on the window.
-  int fd() const { return fd_; }
+  // File descriptor that becomes readable when a message is waiting (or a descriptor watched for
+  // the window is readable, window_watch.h): lets a Qt event loop (QSocketNotifier) or poll()
+  // wait on the window. Only for waiting: the messages are taken with tryGet().
+  int fd() const;
 
-  // Next waiting message without blocking.
+  // Next waiting message without blocking (the ready watches run first).
   std::optional<WindowMessage> tryGet();
   // Next message, waiting up to timeoutMs (-1: forever). Timers set on this window are delivered
   // here as WM_TIMER with wParam = timer id.
@@ -52,8 +53,9 @@ class MessageWindow {
  private:
   struct Internals;
   MessageWindow(WindowHandle handle, int readFd, std::unique_ptr<Internals> internals);
+  std::optional<WindowMessage> readMessage();
   WindowHandle handle_;
-  int fd_;
+  int fd_;  // the pipe's read end
   std::unique_ptr<Internals> internals_;
 };
 

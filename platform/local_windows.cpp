@@ -1,0 +1,93 @@
+#include "platform/local_windows.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::local_windows {
+namespace {
+
+// The lock guards the map only: what is done with a window is done outside it.
+struct List {
+  std::mutex mutex;
+  std::unordered_map<WindowHandle, std::shared_ptr<LocalWindow>> windows;
+};
+
+// Never destroyed, so that a window or a watch that goes while the process exits still finds it.
+List& ownList() {
+  static List* own = new List;
+  return *own;
+}
+
+// One list per process. This library is linked into programs and also into a shared library
+// they load (libbrennix), each with its own copy of this code: a copy takes the list that the
+// process offers under kListOffer (exported by the shared library), so that a window made by the
+// program and a watch made by the library meet; a process that offers none uses its own.
+List& list() {
+  static List* shared = [] {
+    using Offer = void* (*)();
+    const auto offer = reinterpret_cast<Offer>(dlsym(RTLD_DEFAULT, kListOffer));
+    return offer != nullptr ? static_cast<List*>(offer()) : &ownList();
+  }();
+  return *shared;
+}
+
+std::shared_ptr<LocalWindow> find(WindowHandle window) {
+  List& shared = list();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  const auto found = shared.windows.find(window);
+  return found != shared.windows.end() ? found->second : nullptr;
+}
+
+}  // namespace
+
+void add(WindowHandle window, std::shared_ptr<LocalWindow> local) {
+  List& shared = list();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.windows[window] = std::move(local);
+}
+
+void remove(WindowHandle window) {
+  std::shared_ptr<LocalWindow> local;
+  {
+    List& shared = list();
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto found = shared.windows.find(window);
+    if (found == shared.windows.end()) return;
+    local = std::move(found->second);
+    shared.windows.erase(found);
+  }
+  local->watches.close(window);
+}
+
+Post post(WindowHandle window, const void* record, size_t size) {
+  const std::shared_ptr<LocalWindow> local = find(window);
+  if (!local) return Post::NotListed;
+  for (;;) {
+    const ssize_t written = ::write(local->postFd.get(), record, size);
+    if (written == static_cast<ssize_t>(size)) return Post::Written;
+    if (written < 0 && errno == EINTR) continue;
+    return Post::Refused;
+  }
+}
+
+}  // namespace platform::local_windows
+
+namespace platform {
+
+void* offerWindowList() { return &local_windows::ownList(); }
+
+bool watchInWindow(WindowHandle window, int fd, WindowWatch& watch) {
+  const std::shared_ptr<local_windows::LocalWindow> local = local_windows::find(window);
+  return local && local->watches.add(fd, watch);
+}
+
+void unwatchInWindow(WindowHandle window, int fd) {
+  const std::shared_ptr<local_windows::LocalWindow> local = local_windows::find(window);
+  if (local) local->watches.remove(fd);
+}
+
+}  // namespace platform
