@@ -21,5 +21,7 @@ int32_t HookRspNotification(int32_t id, BrennixWindow window, uint32_t message,
   record->userValue = userValue;
   record->responseMessage.store(message, std::memory_order_release);
   record->notifyWindow.store(window, std::memory_order_release);
+  brennix::LocalConnection& local = Library::get()->local(id);
+  if (local.tcp) local.tcp->serveFor(window);
   return MB_OK;
 }

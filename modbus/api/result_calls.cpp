@@ -10,10 +10,23 @@ using brennix::ConnectionRecord;
 using brennix::findRecord;
 using brennix::isBusy;
 
+namespace {
+
+// True while a transaction runs on the connection. A TCP reply that has come but waits for the
+// notify window's owner to take it is taken here, for a caller that looks instead of waiting.
+bool stillRunning(int32_t id, const ConnectionRecord& record) {
+  if (!isBusy(record)) return false;
+  brennix::LocalConnection& local = brennix::Library::get()->local(id);
+  if (local.tcp) local.tcp->takeArrived();
+  return isBusy(record);
+}
+
+}  // namespace
+
 int32_t MODBUSResponse(int32_t id, ModbusRequest* request, void* values, uint16_t count) {
   ConnectionRecord* record = findRecord(id);
   if (record == nullptr) return MB_ERR_INVALID_ID;
-  if (isBusy(*record)) return MB_ERR_BUSY;
+  if (stillRunning(id, *record)) return MB_ERR_BUSY;
   if (request != nullptr) *request = record->request;
   if (values != nullptr) {
     std::memcpy(values, record->data, 2 * std::min<size_t>(count, MB_DATA_AREA_BYTES / 2));
@@ -25,7 +38,7 @@ int32_t ReadTransparentResponse(int32_t id, uint16_t* length, uint8_t* buffer, u
   ConnectionRecord* record = findRecord(id);
   if (record == nullptr) return MB_ERR_INVALID_ID;
   // While a transaction runs the buffer is being written: reading it would give a torn reply.
-  if (isBusy(*record)) return MB_ERR_BUSY;
+  if (stillRunning(id, *record)) return MB_ERR_BUSY;
   size_t copied = 0;
   if (buffer != nullptr) {
     copied = std::min<size_t>({size, record->transparentReplyLength, MB_TRANSPARENT_MAX});

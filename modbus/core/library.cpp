@@ -154,7 +154,9 @@ std::optional<Library::Waiter> Library::enterWait(int32_t id) {
   std::lock_guard<std::mutex> local(mutex_);
   const ConnectionRecord* open = record(id);
   if (open == nullptr) return std::nullopt;
-  TransactionEnd& ended = locals_[static_cast<size_t>(id - 1)]->ended;
+  LocalConnection& connection = *locals_[static_cast<size_t>(id - 1)];
+  if (connection.tcp) connection.tcp->serveOnThread();
+  TransactionEnd& ended = connection.ended;
   ended.enter();
   return Waiter{ended, *open};
 }
@@ -162,7 +164,9 @@ std::optional<Library::Waiter> Library::enterWait(int32_t id) {
 int Library::transactionFd(int32_t id) {
   std::lock_guard<std::mutex> local(mutex_);
   if (record(id) == nullptr) return -1;
-  return locals_[static_cast<size_t>(id - 1)]->ended.descriptor();
+  LocalConnection& connection = *locals_[static_cast<size_t>(id - 1)];
+  if (connection.tcp) connection.tcp->serveOnThread();
+  return connection.ended.descriptor();
 }
 
 void Library::release(int32_t id) {

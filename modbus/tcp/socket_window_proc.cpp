@@ -1,7 +1,12 @@
 // MBAPWndProc: the procedure of a Modbus TCP connection's socket window, exported so that the
-// window's messages can also be handed to it from outside.
+// window's messages can also be handed to it from outside. And the list of the process's message
+// windows, exported so that a program's windows and the library's watches in them meet (a reply
+// is then taken on the thread that waits on the program's window).
 #include "brennix/brennix.h"
 #include "core/connection_lookup.h"
+#include "platform/window_watch.h"
+
+extern "C" BRENNIX_EXPORT void* platform_local_windows() { return platform::offerWindowList(); }
 
 int32_t MBAPWndProc(BrennixWindow window, uint32_t message, uint32_t wParam, uint32_t lParam) {
   brennix::Library* library = brennix::Library::get();

@@ -1,6 +1,6 @@
 #include "tcp/tcp_link.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +27,9 @@ int64_t replyDeadlineMs(int32_t timeoutMs) {
   return std::clamp<int64_t>(int64_t{timeoutMs} + kReplyGraceMs, 0, INT_MAX);
 }
 
+// What woke the connection's thread (the epoll data of each descriptor it waits on).
+enum Source : uint32_t { kSocket = 1, kOwnWindow = 2, kStop = 4, kDeadline = 8 };
+
 }  // namespace
 
 std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, int32_t id,
@@ -37,28 +40,102 @@ std::unique_ptr<TcpLink> TcpLink::start(int socketFd, ConnectionRecord& record, 
     return nullptr;
   }
   std::unique_ptr<TcpLink> link(new TcpLink(socketFd, record, id, ended, std::move(window)));
-  if (!link->stop_.valid() || !link->deadline_.valid()) return nullptr;
+  if (!link->stop_.valid() || !link->deadline_.valid() || link->threadSet_ < 0 ||
+      !link->watchOnThread(link->window_->fd(), kOwnWindow) ||
+      !link->watchOnThread(link->stop_.fd(), kStop) ||
+      !link->watchOnThread(link->deadline_.fd(), kDeadline) ||
+      !link->watchOnThread(link->socket_, kSocket)) {
+    return nullptr;
+  }
   try {
     link->thread_ = std::thread([raw = link.get()] { raw->run(); });
   } catch (const std::system_error&) {
     return nullptr;
   }
   record.socketWindow.store(link->window_->handle(), std::memory_order_release);
+  link->serveFor(record.notifyWindow.load(std::memory_order_acquire));
   return link;
 }
 
 TcpLink::TcpLink(int socketFd, ConnectionRecord& record, int32_t id, TransactionEnd& ended,
                  std::unique_ptr<platform::MessageWindow> window)
-    : socket_(socketFd), record_(record), id_(id), ended_(ended), window_(std::move(window)) {}
+    : socket_(socketFd),
+      record_(record),
+      id_(id),
+      ended_(ended),
+      window_(std::move(window)),
+      threadSet_(epoll_create1(EPOLL_CLOEXEC)) {}
 
 TcpLink::~TcpLink() {
   stop();
   ::close(socket_);
+  if (threadSet_ >= 0) ::close(threadSet_);
 }
 
 void TcpLink::stop() {
+  {
+    const std::lock_guard<std::mutex> lock(modeMutex_);
+    threadOnly_.store(true, std::memory_order_release);
+    const platform::WindowHandle watched = watchedBy_.exchange(0, std::memory_order_acq_rel);
+    if (watched != 0) platform::unwatchInWindow(watched, socket_);
+  }
   stop_.raise();
   if (thread_.joinable()) thread_.join();
+}
+
+bool TcpLink::watchOnThread(int fd, uint32_t source) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u32 = source;
+  return epoll_ctl(threadSet_, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+// A closed socket is never watched: it would stay readable.
+void TcpLink::socketOnThread(bool watched) {
+  if (watched && !closed()) {
+    watchOnThread(socket_, kSocket);  // already there: nothing changes
+  } else {
+    epoll_ctl(threadSet_, EPOLL_CTL_DEL, socket_, nullptr);
+  }
+}
+
+// ---- who takes the replies ----------------------------------------------------------------
+
+// The socket is watched in the new window before it leaves the old one's watch, so that no
+// reply finds nobody watching.
+void TcpLink::serveFor(platform::WindowHandle window) {
+  const std::lock_guard<std::mutex> lock(modeMutex_);
+  if (threadOnly_.load(std::memory_order_acquire) || closed()) window = 0;
+  const platform::WindowHandle old = watchedBy_.load(std::memory_order_acquire);
+  if (window == old) return;
+  if (window != 0 && !platform::watchInWindow(window, socket_, *this)) window = 0;
+  if (window == old) return;
+  watchedBy_.store(window, std::memory_order_release);
+  if (old != 0) platform::unwatchInWindow(old, socket_);
+  socketOnThread(window == 0);
+}
+
+void TcpLink::serveOnThread() {
+  if (threadOnly_.exchange(true, std::memory_order_acq_rel)) return;
+  serveFor(0);
+}
+
+void TcpLink::takeArrived() {
+  if (watchedBy_.load(std::memory_order_acquire) != 0) receive();
+}
+
+bool TcpLink::ready() {
+  receive();
+  return !closed();
+}
+
+// The window has dropped the watch: the connection's thread takes over, unless the socket has
+// moved to another window meanwhile.
+void TcpLink::windowClosed(platform::WindowHandle window) {
+  platform::WindowHandle expected = window;
+  if (watchedBy_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) {
+    socketOnThread(true);
+  }
 }
 
 // ---- caller's thread ----------------------------------------------------------------------
@@ -95,8 +172,8 @@ int32_t TcpLink::send() {
   mbap::writeHeader(record_.transactionId, aduLength, sendBuffer_);
   const size_t frameLength = mbap::kHeaderBytes + aduLength;
   sentTransaction_.store(record_.transactionId, std::memory_order_relaxed);
-  // The request is logged before it goes out: once a reply can arrive, only the thread writes
-  // to the log.
+  // The request is logged before it goes out: once a reply can arrive, only the thread that
+  // takes it writes to the log.
   record_.debugPosAtSend = ringIndex(record_.debugPos.load(std::memory_order_relaxed));
   appendToLog(record_, sendBuffer_, frameLength, 0);
   record_.conversationBytes = static_cast<uint32_t>(frameLength);
@@ -118,20 +195,20 @@ int32_t TcpLink::send() {
 
 void TcpLink::run() {
   platform::blockPipeSignalInThisThread();
+  epoll_event events[4];
   for (;;) {
-    pollfd fds[] = {{socketOpen_ ? socket_ : -1, POLLIN, 0},
-                    {window_->fd(), POLLIN, 0},
-                    {stop_.fd(), POLLIN, 0},
-                    {deadline_.fd(), POLLIN, 0}};
-    if (poll(fds, std::size(fds), -1) < 0) {
+    const int count = epoll_wait(threadSet_, events, static_cast<int>(std::size(events)), -1);
+    if (count < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (fds[2].revents != 0) return;
-    if (fds[1].revents != 0 && !takeWindowMessages()) return;
+    uint32_t woke = 0;
+    for (int i = 0; i < count; ++i) woke |= events[i].data.u32;
+    if ((woke & kStop) != 0) return;
+    if ((woke & kOwnWindow) != 0 && !takeWindowMessages()) return;
     // A reply that has come is taken even when its deadline has passed meanwhile.
-    if (fds[0].revents != 0) receive();
-    if (fds[3].revents != 0) onDeadline();
+    if ((woke & kSocket) != 0) receive();
+    if ((woke & kDeadline) != 0) onDeadline();
   }
 }
 
@@ -148,20 +225,53 @@ bool TcpLink::takeWindowMessages() {
 bool TcpLink::dispatch(const platform::WindowMessage& message) {
   switch (message.message) {
     case kCloseWindow:
-      if (socketOpen_) onPeerClosed();
+      onWindowClosed();
       return false;
     case kSocketEvent:
-      if (socketOpen_) receive();
+      receive();
       return true;
     case platform::WM_TIMER:
-      if (message.wParam == kReplyTimer && claimEnd()) onTimeout();
+      if (message.wParam == kReplyTimer) onTimerMessage();
       return true;
     default:
       return true;  // nothing else is handled
   }
 }
 
+// ---- serving: one thread at a time ---------------------------------------------------------
+
 void TcpLink::receive() {
+  const std::lock_guard<std::mutex> lock(serving_);
+  if (!closed()) receiveLocked();
+}
+
+// A firing ends the transaction awaited only when its deadline has passed. A request sent
+// meanwhile has moved the deadline (before it was awaited, so a claim made here sees its
+// deadline): its transaction is left running. A reply that has come is taken first: the thread
+// that watches the socket may not have looked yet.
+void TcpLink::onDeadline() {
+  const std::lock_guard<std::mutex> lock(serving_);
+  if (!deadline_.fired()) return;
+  if (!closed()) receiveLocked();
+  if (!claimEnd()) return;
+  if (!deadline_.passed()) {
+    awaiting_.store(true, std::memory_order_release);
+    return;
+  }
+  onTimeout();
+}
+
+void TcpLink::onTimerMessage() {
+  const std::lock_guard<std::mutex> lock(serving_);
+  if (claimEnd()) onTimeout();
+}
+
+void TcpLink::onWindowClosed() {
+  const std::lock_guard<std::mutex> lock(serving_);
+  if (!closed()) onPeerClosed();
+}
+
+void TcpLink::receiveLocked() {
   // The part of a frame left from before the latest request (the rest of a garbled or late
   // reply) would be taken for the start of its reply.
   const uint32_t sent = requestsSent_.load(std::memory_order_relaxed);
@@ -218,18 +328,6 @@ void TcpLink::takeFrame(const ReplyAssembler::Frame& frame, const uint8_t (&awai
   finish(status, record_.debugPosAtSend, record_.conversationBytes);
 }
 
-// A firing ends the transaction awaited only when its deadline has passed. A request sent
-// meanwhile has moved the deadline (before it was awaited, so a claim made here sees its
-// deadline): its transaction is left running.
-void TcpLink::onDeadline() {
-  if (!deadline_.fired() || !claimEnd()) return;
-  if (!deadline_.passed()) {
-    awaiting_.store(true, std::memory_order_release);
-    return;
-  }
-  onTimeout();
-}
-
 // No reply in time: whatever part of a frame has arrived belongs to a transaction that is over.
 void TcpLink::onTimeout() {
   assembler_.reset();
@@ -242,8 +340,8 @@ void TcpLink::onTimeout() {
 // reserved until the caller closes it, so that its id cannot be handed to another connection
 // while the caller still holds it.
 void TcpLink::onPeerClosed() {
-  socketOpen_ = false;
   closed_.store(true, std::memory_order_release);
+  socketOnThread(false);
   if (claimEnd()) {
     record_.transparentReplyLength = 0;
     finish(MB_ERR_TIMEOUT, record_.debugPosAtSend, record_.conversationBytes);

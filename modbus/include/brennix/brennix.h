@@ -13,6 +13,13 @@
  * Windows are the message windows of the suite's platform layer: 32-bit handles, 0 = none. A
  * program that waits with the calls above needs no window: pass 0.
  *
+ * Modbus TCP and a hooked window of the calling process: the thread that waits on that window
+ * (its get(), or an event loop on its descriptor followed by tryGet()) takes the reply itself
+ * and finds the response message at once, with no library thread in between. A connection that
+ * is also waited on with BrennixWaitTransaction or BrennixTransactionFd has its replies taken by
+ * its library thread from then on, and MODBUSResponse or ReadTransparentResponse asked while the
+ * transaction runs take a reply that has come; so every way of waiting sees the end at once.
+ *
  * Threads. The calls may be made from any thread. On one connection id:
  *   - PollMODBUS, WriteMODBUS and WriteTransparentString may race: exactly one of them starts
  *     its transaction, every other gets 257 (busy) until that transaction has ended.
