@@ -174,7 +174,7 @@ MessageWindow::~MessageWindow() {
 int MessageWindow::fd() const { return internals_->local->watches.fd(); }
 
 std::optional<WindowMessage> MessageWindow::tryGet() {
-  internals_->local->watches.runReady();
+  if (!internals_->local->watches.runReady()) return std::nullopt;
   return readMessage();
 }
 

@@ -29,15 +29,18 @@ int WatchSet::wait(int timeoutMs) {
   return count;
 }
 
-void WatchSet::runReady() {
-  if (watchCount_.load(std::memory_order_acquire) == 0) return;
+bool WatchSet::runReady() {
+  if (watchCount_.load(std::memory_order_acquire) == 0) return true;
   epoll_event events[kEventsPerWait];
-  run(events, epoll_wait(epoll_.get(), events, kEventsPerWait, 0));
+  const int count = epoll_wait(epoll_.get(), events, kEventsPerWait, 0);
+  return count < 0 || run(events, count);
 }
 
-void WatchSet::run(const epoll_event* events, int count) {
+bool WatchSet::run(const epoll_event* events, int count) {
+  bool maybeMessage = false;
   for (int i = 0; i < count; ++i) {
     const int fd = events[i].data.fd;
+    maybeMessage = true;
     if (fd == pipeFd_) continue;
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = std::find_if(watches_.begin(), watches_.end(),
@@ -48,6 +51,7 @@ void WatchSet::run(const epoll_event* events, int count) {
     watches_.erase(found);
     watchCount_.fetch_sub(1, std::memory_order_release);
   }
+  return maybeMessage;
 }
 
 bool WatchSet::add(int fd, WindowWatch& watch) {

@@ -29,7 +29,8 @@ class WatchSet {
   // are ready. epoll_wait's result: 0 on a time-out, -1 with errno on a failed wait.
   int wait(int timeoutMs);
   // Runs the watches that are ready now, without waiting; costs nothing while none is added.
-  void runReady();
+  // False when the pipe is known to be empty (nothing was ready), so it need not be read.
+  bool runReady();
 
   // False once the set is closed, or when epoll refuses the descriptor.
   bool add(int fd, WindowWatch& watch);
@@ -38,7 +39,8 @@ class WatchSet {
   void close(WindowHandle window);
 
  private:
-  void run(const epoll_event* events, int count);
+  // True when the pipe was among the events or a watch ran (it may have posted).
+  bool run(const epoll_event* events, int count);
 
   UniqueFd epoll_;
   int pipeFd_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/message_window.h"
 #include "platform/runtime.h"
 #include "server/core/modbus_library.h"
 #include "server/main_frame.h"
@@ -36,6 +37,10 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The server posts to its clients all the time, and a client may vanish at any moment: a
+  // vanished one is a failed post, never a signal. Blocked before any thread starts, so that a
+  // post from the main thread is one write.
+  platform::blockPipeSignalInThisThread();
   if (!hasDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
