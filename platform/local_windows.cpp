@@ -1,6 +1,7 @@
 #include "platform/local_windows.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,25 @@ struct List {
   std::unordered_map<WindowHandle, std::shared_ptr<LocalWindow>> windows;
 };
 
+List* made = nullptr;
+
+// A child forked from the process has copies of its windows, not the windows: it forgets them,
+// so that its posts go by name and find a window gone once its owner has closed it. The fork
+// waits for a change of the list under way, so the child never inherits it locked.
+void lockForFork() { made->mutex.lock(); }
+void unlockAfterFork() { made->mutex.unlock(); }
+void forgetInChild() {
+  made->windows.clear();
+  made->mutex.unlock();
+}
+
 // Never destroyed, so that a window or a watch that goes while the process exits still finds it.
 List& ownList() {
-  static List* own = new List;
+  static List* own = [] {
+    made = new List;
+    pthread_atfork(lockForFork, unlockAfterFork, forgetInChild);
+    return made;
+  }();
   return *own;
 }
 

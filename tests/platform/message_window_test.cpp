@@ -164,6 +164,29 @@ TEST_F(MessageWindowTest, PostFromAQuietThreadToAGoneWindowFails) {
   EXPECT_FALSE(signalLeft);
 }
 
+// A forked child holds copies of its parent's windows, not the windows: its posts reach a live
+// one by name, and find one that the parent has closed gone.
+TEST_F(MessageWindowTest, ForkedChildFindsItsParentsClosedWindowGone) {
+  auto kept = MessageWindow::create();
+  auto closing = MessageWindow::create();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(closing, nullptr);
+  const WindowHandle keptHandle = kept->handle();
+  const WindowHandle closingHandle = closing->handle();
+  StepPipe closed;
+  const pid_t child = runChild([&] {
+    if (closed.receive(kPatientMs) == '\0') return 1;
+    if (postMessage(closingHandle, WM_USER, 1, 0)) return 2;
+    return postMessage(keptHandle, WM_USER, 3, 0) ? 0 : 3;
+  });
+  closing.reset();
+  closed.send();
+  EXPECT_EQ(waitChild(child), 0);
+  const auto reached = kept->get(kPatientMs);
+  ASSERT_TRUE(reached.has_value());
+  EXPECT_EQ(reached->wParam, 3u);
+}
+
 TEST_F(MessageWindowTest, NoWindowNamesNothing) {
   EXPECT_FALSE(isWindow(0));
   EXPECT_FALSE(postMessage(0, WM_USER, 0, 0));
