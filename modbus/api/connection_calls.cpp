@@ -23,5 +23,6 @@ int32_t HookRspNotification(int32_t id, BrennixWindow window, uint32_t message,
   record->notifyWindow.store(window, std::memory_order_release);
   brennix::LocalConnection& local = Library::get()->local(id);
   if (local.tcp) local.tcp->serveFor(window);
+  local.handoff.serveFor(window);
   return MB_OK;
 }

@@ -12,12 +12,13 @@ using brennix::isBusy;
 
 namespace {
 
-// True while a transaction runs on the connection. A TCP reply that has come but waits for the
+// True while a transaction runs on the connection. A reply that has come but waits for the
 // notify window's owner to take it is taken here, for a caller that looks instead of waiting.
 bool stillRunning(int32_t id, const ConnectionRecord& record) {
   if (!isBusy(record)) return false;
   brennix::LocalConnection& local = brennix::Library::get()->local(id);
   if (local.tcp) local.tcp->takeArrived();
+  local.handoff.takeArrived();
   return isBusy(record);
 }
 

@@ -1,13 +1,14 @@
 // Exported calls that start a transaction. The caller's thread claims the connection by setting
-// `busy` and fills in the request; then a serial or modem connection wakes its worker, and a TCP
-// connection sends the request at once. The transport clears `busy` only after it has written
-// the results.
+// `busy` and fills in the request; then a serial or modem connection wakes its worker (or, when
+// the worker is idle, sends the request itself), and a TCP connection sends the request at once.
+// The transport clears `busy` only after it has written the results.
 #include <algorithm>
 #include <cstring>
 
 #include "brennix/brennix.h"
 #include "codec/codec.h"
 #include "core/connection_lookup.h"
+#include "serial/serial_worker.h"
 
 using brennix::ConnectionRecord;
 using brennix::findRecord;
@@ -25,11 +26,11 @@ bool claim(ConnectionRecord& record) {
 // Hands the claimed, filled-in record to the connection's transport. A TCP send that fails has
 // ended the transaction already and gives its code. The event descriptor shows only the end of
 // this transaction from now on.
-int32_t startTransaction(int32_t id) {
+int32_t startTransaction(int32_t id, ConnectionRecord& record) {
   brennix::LocalConnection& local = Library::get()->local(id);
   local.ended.restart();
   if (local.tcp) return local.tcp->send();
-  local.startEvent.set();
+  brennix::startSerialTransaction(record, local);
   return MB_OK;
 }
 
@@ -61,7 +62,7 @@ int32_t startModbus(int32_t id, ConnectionRecord& record, const ModbusRequest& r
   }
   record.status.store(MB_OK, std::memory_order_relaxed);
   record.transparent.store(0, std::memory_order_relaxed);
-  return startTransaction(id);
+  return startTransaction(id, record);
 }
 
 }  // namespace
@@ -96,5 +97,5 @@ int32_t WriteTransparentString(int32_t id, uint16_t length, const uint8_t* bytes
   record->transparentReplyLength = 0;
   record->status.store(MB_OK, std::memory_order_relaxed);
   record->transparent.store(1, std::memory_order_relaxed);
-  return startTransaction(id);
+  return startTransaction(id, *record);
 }

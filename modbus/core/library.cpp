@@ -155,7 +155,10 @@ std::optional<Library::Waiter> Library::enterWait(int32_t id) {
   const ConnectionRecord* open = record(id);
   if (open == nullptr) return std::nullopt;
   LocalConnection& connection = *locals_[static_cast<size_t>(id - 1)];
+  // This caller may not wait on the notify window: the connection's own thread takes the replies
+  // from now on.
   if (connection.tcp) connection.tcp->serveOnThread();
+  connection.handoff.serveOnThread();
   TransactionEnd& ended = connection.ended;
   ended.enter();
   return Waiter{ended, *open};
@@ -166,6 +169,7 @@ int Library::transactionFd(int32_t id) {
   if (record(id) == nullptr) return -1;
   LocalConnection& connection = *locals_[static_cast<size_t>(id - 1)];
   if (connection.tcp) connection.tcp->serveOnThread();
+  connection.handoff.serveOnThread();
   return connection.ended.descriptor();
 }
 

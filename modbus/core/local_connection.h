@@ -14,6 +14,7 @@
 #include "platform/serial_port.h"
 #include "serial/line_io.h"
 #include "serial/line_watch.h"
+#include "serial/send_handoff.h"
 #include "tcp/tcp_link.h"
 
 namespace brennix {
@@ -23,6 +24,7 @@ struct LocalConnection {
   platform::SerialPort port;
   StartSignal startEvent;
   WakeSignal wake;
+  SendHandoff handoff;  // requests sent in place on a direct line
   std::thread worker;
   uint8_t frame[codec::kFrameBufferSize] = {};
   LineWatch* lineWatch = nullptr;    // the modem call whose line the worker serves

@@ -33,32 +33,53 @@ class SerialWorker {
 
   void run() {
     platform::blockPipeSignalInThisThread();
+    if (maySendInPlace()) local_.handoff.offer(Clock::now());
     for (;;) {
-      if (!waitForStart()) break;
-      if (record_.shutdown.load(std::memory_order_acquire) != 0) break;
-      if (!pauseAfterLastTransaction()) break;
-      if (!transact()) break;
+      const Work work = waitForWork();
+      if (work == Work::Closing || record_.shutdown.load(std::memory_order_acquire) != 0) break;
+      bool carriedOn = true;
+      switch (work) {
+        case Work::HandedOver: carriedOn = finishHandedOver(); break;
+        default: carriedOn = pauseAfterLastTransaction() && transact(); break;
+      }
+      if (!carriedOn) break;
       lastEnded_ = Clock::now();
+      if (maySendInPlace()) {
+        local_.handoff.offer(*lastEnded_ + std::chrono::milliseconds(kPauseAfterTransactionMs));
+      }
     }
     record_.workerRunning.store(0, std::memory_order_release);
   }
 
- private:
   bool watching() const { return local_.lineWatch != nullptr && watching_; }
+
+  // Callers may send the next request themselves on a direct line that is not keyed: keying
+  // RTS needs the worker to wait for the transmitter and drop RTS after the frame.
+  bool maySendInPlace() const {
+    return local_.handoff.usable() && !keyed() && !portLost();
+  }
+
+  // A port without RTS (a pseudo-terminal) is not keyed: no raising, waiting or draining.
+  bool keyed() const { return record_.rtsKeying == 1 && local_.port.hasRts(); }
 
   // Transactions are at least 250 ms apart, from the end of one to the purge that starts the
   // next. The rest of the pause is slept when the next one is asked for, so an idle worker is
   // not woken just to end its pause. False when closing cut it short.
   bool pauseAfterLastTransaction() const {
-    if (!lastEnded_) return true;
+    // A reply taken by another thread (see SendHandoff) may have ended a later transaction.
+    const Clock::time_point last = std::max(lastEnded_.value_or(Clock::time_point{}),
+                                            local_.handoff.lastEnded());
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        *lastEnded_ + std::chrono::milliseconds(kPauseAfterTransactionMs) - Clock::now());
+        last + std::chrono::milliseconds(kPauseAfterTransactionMs) - Clock::now());
     return left.count() <= 0 || local_.wake.sleep(static_cast<int>(left.count()));
   }
 
-  // Waits for the next transaction; false when closing cut the wait short. On a modem line,
-  // what arrives between transactions goes to the call, which so learns of a hang-up.
-  bool waitForStart() {
+  enum class Work { Closing, Start, HandedOver };
+
+  // Waits for the next transaction. On a modem line, what arrives between transactions goes to
+  // the call, which so learns of a hang-up. A direct line that may take requests sent in place
+  // waits through the handoff.
+  Work waitForWork() {
     while (watching()) {
       pollfd fds[] = {{local_.startEvent.fd(), POLLIN, 0},
                       {local_.wake.fd(), POLLIN, 0},
@@ -70,14 +91,22 @@ class SerialWorker {
       // The line first: the purge at the start of a transaction would discard what the modem
       // has said.
       if (fds[2].revents != 0) watchIdleLine(fds[2].revents);
-      if (fds[1].revents != 0) return false;
+      if (fds[1].revents != 0) return Work::Closing;
       if (fds[0].revents != 0 && watching()) {
         local_.startEvent.consume();
-        return true;
+        return Work::Start;
       }
     }
-    local_.startEvent.wait();
-    return true;
+    if (!local_.handoff.usable()) {
+      local_.startEvent.wait();
+      return Work::Start;
+    }
+    switch (local_.handoff.wait()) {
+      case SendHandoff::Wake::HandedOver: return Work::HandedOver;
+      case SendHandoff::Wake::Start: break;
+    }
+    local_.handoff.withdraw();
+    return Work::Start;
   }
 
   void watchIdleLine(short events) {
@@ -116,7 +145,9 @@ class SerialWorker {
 
   // A direct serial line whose device failed or went away (an adapter pulled out). A modem
   // line's hang-up is its call's business.
-  bool portLost() const { return local_.lineWatch == nullptr && io_.portLost(); }
+  bool portLost() const {
+    return local_.lineWatch == nullptr && (io_.portLost() || local_.handoff.portLost());
+  }
 
   // A transaction on a lost port ends at once with 273, without touching the device, until the
   // connection is closed.
@@ -128,7 +159,8 @@ class SerialWorker {
     announce(ringIndex(record_.debugPos.load(std::memory_order_relaxed)), 0);
   }
 
-  // One transaction, from the purge to the announcement. False when closing cut it short.
+  // One transaction of the worker's own, from the purge to the announcement. False when closing
+  // cut it short.
   bool transact() {
     if (portLost()) {
       endOnLostPort();
@@ -144,21 +176,32 @@ class SerialWorker {
       frameLength = std::min<size_t>(static_cast<size_t>(std::max(record_.transparentLength, 0)),
                                      MB_TRANSPARENT_MAX);
     } else {
-      const codec::BuiltFrame built = codec::buildRequest(
-          record_.framing, record_.request, record_.data, local_.frame, sizeof local_.frame);
+      const codec::BuiltFrame built = buildRequestFrame(record_, local_);
       if (built.status != 0) record_.status.store(built.status, std::memory_order_relaxed);
       frameLength = built.length;
-      expectedReply = std::min(built.expectedReply, sizeof local_.frame);
+      expectedReply = built.expectedReply;
     }
-
     const std::optional<size_t> written = send(frame, frameLength);
     if (!written) return false;
-    const uint32_t conversationStart = ringIndex(record_.debugPos.load(std::memory_order_relaxed));
-    appendToLog(record_, frame, *written, 0);
+    return finish(frame, *written, expectedReply, transparent);
+  }
 
+  // A request the caller began to send in place and handed over: the rest is sent, and the
+  // transaction goes on as one of the worker's own. The line is not keyed (or it would not
+  // have been offered).
+  bool finishHandedOver() {
+    const SendHandoff::Flight& flight = local_.handoff.flight();
+    const std::optional<size_t> rest =
+        io_.write(local_.frame + flight.sent, flight.frameLength - flight.sent, record_.timeoutMs);
+    if (!rest) return false;
+    return finish(local_.frame, flight.sent + *rest, flight.expectedReply, false);
+  }
+
+  // From the request written to the announcement. False when closing cut it short.
+  bool finish(const uint8_t* frame, size_t written, size_t expectedReply, bool transparent) {
+    const uint32_t conversationStart = ringIndex(record_.debugPos.load(std::memory_order_relaxed));
+    appendToLog(record_, frame, written, 0);
     std::optional<size_t> received = 0;
-    const uint8_t* reply = local_.frame;
-    bool failed = true;
     if (portLost()) {
       // The write found the device gone: there is nothing to wait for.
       if (transparent) record_.transparentReplyLength = 0;
@@ -171,29 +214,30 @@ class SerialWorker {
       }
     } else if (expectedReply > 0) {
       received = io_.read(local_.frame, expectedReply, record_.timeoutMs);
-      if (received) {
-        const int status = codec::checkReply(record_.framing, record_.request, local_.frame,
-                                             *received, expectedReply, record_.data);
-        record_.status.store(status, std::memory_order_relaxed);
-        failed = status != MB_OK;
-        appendToLog(record_, local_.frame, *received, kReceivedMark);
-      }
+      if (received) settleReply(record_, local_, expectedReply, *received);
     } else if (!local_.wake.sleep(kBroadcastWaitMs)) {
       return false;
     }
     if (!received) return false;
-    if (portLost()) record_.status.store(MB_ERR_PORT_LOST, std::memory_order_relaxed);
-    announce(conversationStart, *written + *received);
-    watchAfterTransaction(reply, *received, failed);
+    end(conversationStart, written, *received);
     return true;
+  }
+
+  // Announces the end of a transaction whose reply (of `received` bytes, in the frame buffer)
+  // has been dealt with.
+  void end(uint32_t conversationStart, size_t written, size_t received) {
+    const bool failed = record_.transparent.load(std::memory_order_relaxed) != 0 ||
+                        record_.status.load(std::memory_order_relaxed) != MB_OK;
+    if (portLost()) record_.status.store(MB_ERR_PORT_LOST, std::memory_order_relaxed);
+    announce(conversationStart, written + received);
+    watchAfterTransaction(local_.frame, received, failed);
   }
 
   // Keys RTS around the frame when the connection asks for it and writes the frame. Returns the
   // bytes written, or nothing when closing cut it short.
   std::optional<size_t> send(const uint8_t* frame, size_t length) {
     if (length == 0) return size_t{0};
-    // A port without RTS (a pseudo-terminal) is not keyed: no raising, waiting or draining.
-    const bool keyed = record_.rtsKeying == 1 && local_.port.hasRts();
+    const bool keyed = this->keyed();
     if (keyed) {
       local_.port.setRts(true);
       if (!local_.wake.sleep(record_.rtsOnDelayMs)) return std::nullopt;
@@ -241,7 +285,24 @@ class SerialWorker {
 
 }  // namespace
 
+void settleReply(ConnectionRecord& record, LocalConnection& local, size_t expectedReply,
+                 size_t received) {
+  record.status.store(codec::checkReply(record.framing, record.request, local.frame, received,
+                                        expectedReply, record.data),
+                      std::memory_order_relaxed);
+  appendToLog(record, local.frame, received, kReceivedMark);
+}
+
+codec::BuiltFrame buildRequestFrame(const ConnectionRecord& record, LocalConnection& local) {
+  codec::BuiltFrame built = codec::buildRequest(record.framing, record.request, record.data,
+                                                local.frame, sizeof local.frame);
+  built.expectedReply = std::min(built.expectedReply, sizeof local.frame);
+  return built;
+}
+
 bool startSerialWorker(ConnectionRecord& record, LocalConnection& local) {
+  // A modem line is watched between transactions by the worker alone.
+  if (local.lineWatch == nullptr) local.handoff.open(record, local);
   record.workerRunning.store(1, std::memory_order_release);
   try {
     local.worker = std::thread([&record, &local] { SerialWorker(record, local).run(); });
@@ -254,6 +315,7 @@ bool startSerialWorker(ConnectionRecord& record, LocalConnection& local) {
 
 void stopSerialWorker(ConnectionRecord& record, LocalConnection& local) {
   if (!local.worker.joinable()) return;
+  local.handoff.close();
   local.port.purge();
   record.shutdown.store(1, std::memory_order_release);
   local.startEvent.set();

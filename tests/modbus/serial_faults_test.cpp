@@ -23,6 +23,19 @@ long msSince(Clock::time_point start) {
 
 Bytes ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// The two ways a request goes out: started right after the previous transaction, the worker
+// sends it once its 250 ms pause is over and takes the reply; started past the pause, the
+// caller's thread sends it and the thread waiting on the window takes the reply.
+struct Path {
+  const char* name;
+  void (*before)();
+};
+constexpr Path kPaths[] = {
+    {"sent by the worker after its pause", [] {}},
+    {"sent in place past the pause",
+     [] { std::this_thread::sleep_for(std::chrono::milliseconds(270)); }},
+};
+
 class SerialFaultsTest : public testing::Test {
  protected:
   // Starts a read of one holding register from slave 1 and answers it with `reply` (nothing
@@ -65,15 +78,20 @@ TEST_F(SerialFaultsTest, RtuRepliesAreChecked) {
       {"CRC bytes swapped", swapped, MB_ERR_CHECKSUM, 0x1234},
       {"another slave", withCrc({2, 3, 2, 0x56, 0x78}), MB_ERR_WRONG_SLAVE, 0x1234},
       {"short reply", withCrc({1, 3, 2, 0x56}), MB_ERR_TIMEOUT, 0x1234},
+      {"no reply", {}, MB_ERR_TIMEOUT, 0x1234},
   };
   ScopedConnection connection(port_, MB_FRAMING_RTU, 300, &window_);
-  for (const Case& c : cases) {
-    const auto [status, done] = readAnsweredWith(connection, c.reply, 8);
-    EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(done.lParam, 8 + std::min<size_t>(c.reply.size(), 7)) << c.name;
-    uint16_t value = 0;
-    MODBUSResponse(connection.id(), nullptr, &value, 1);
-    EXPECT_EQ(value, c.value) << c.name << ": a failed reply leaves the data area as it was";
+  for (const Path path : kPaths) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(path.name);
+      path.before();
+      const auto [status, done] = readAnsweredWith(connection, c.reply, 8);
+      EXPECT_EQ(status, c.status) << c.name;
+      EXPECT_EQ(done.lParam, 8 + std::min<size_t>(c.reply.size(), 7)) << c.name;
+      uint16_t value = 0;
+      MODBUSResponse(connection.id(), nullptr, &value, 1);
+      EXPECT_EQ(value, c.value) << c.name << ": a failed reply leaves the data area as it was";
+    }
   }
 }
 
@@ -100,10 +118,14 @@ TEST_F(SerialFaultsTest, AsciiRepliesAreChecked) {
       {"another slave", ":0203020102F6\r\n", MB_ERR_WRONG_SLAVE},
   };
   ScopedConnection connection(port_, MB_FRAMING_ASCII, 300, &window_);
-  for (const Case& c : cases) {
-    const auto [status, done] = readAnsweredWith(connection, ascii(c.reply), 17);
-    EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(done.lParam, 17 + c.reply.size()) << c.name;
+  for (const Path path : kPaths) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(path.name);
+      path.before();
+      const auto [status, done] = readAnsweredWith(connection, ascii(c.reply), 17);
+      EXPECT_EQ(status, c.status) << c.name;
+      EXPECT_EQ(done.lParam, 17 + c.reply.size()) << c.name;
+    }
   }
   uint16_t value = 0;
   MODBUSResponse(connection.id(), nullptr, &value, 1);
