@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "tool/chart/chart_recorder.h"
 #include "tool/chart/speed_log.h"
 #include "tool/chart/strip_chart.h"
 #include "tool/chart/strip_chart_widget.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/form1_model.h"
 
 namespace {

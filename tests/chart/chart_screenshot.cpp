@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "sim_chart_session.h"
-#include "tool/chart/chart_recorder.h"
-#include "tool/chart/chart_recorder_panel.h"
+#include "tool/app/chart_recorder_panel.h"
 #include "tool/chart/strip_chart_widget.h"
+#include "tool/model/chart_recorder.h"
 
 namespace {
 

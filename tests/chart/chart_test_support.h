@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tool/chart/chart_recorder.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/form1_model.h"
 
 namespace charttest {

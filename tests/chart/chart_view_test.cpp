@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "chart_test_support.h"
-#include "tool/chart/chart_recorder_panel.h"
+#include "tests/tool/fake_link.h"
+#include "tool/app/chart_recorder_panel.h"
 #include "tool/chart/strip_chart.h"
 #include "tool/chart/strip_chart_widget.h"
 #include "tool/link/transmit_ring.h"
 #include "tool/model/request_handlers.h"
-#include "tests/tool/fake_link.h"
 
 namespace charttest {
 namespace {

@@ -1,6 +1,6 @@
 #include "sim_chart_session.h"
 
-#include "tool/chart/chart_recorder.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/request_handlers.h"
 #include "tool/model/startup.h"
 

@@ -16,15 +16,15 @@
 #include <QTextEdit>
 #include <cmath>
 
+#include "tool/app/chart_recorder_panel.h"
 #include "tool/app/compare_dialog.h"
 #include "tool/app/find_governor.h"
 #include "tool/app/flex_grid_view.h"
 #include "tool/app/table_editing.h"
-#include "tool/chart/chart_recorder.h"
-#include "tool/chart/chart_recorder_panel.h"
 #include "tool/files/file_commands.h"
 #include "tool/files/print_setup.h"
 #include "tool/files/qt_dialogs.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/flex_grid.h"
 #include "tool/model/monitoring.h"
 #include "tool/model/parameter_view.h"

@@ -1,6 +1,6 @@
 // Everything the main window knows and shows, as plain state: the hidden identification boxes,
 // the parameter model, the request queue, the three grids and the state of the controls. The
-// tool's routines (tool/model, and above it tool/ui, tool/files, tool/chart) work on it; the link
+// tool's routines (tool/model, and above it tool/ui, tool/files, tool/app) work on it; the link
 // routines (tool/link) see it only as their client; the Qt window is a view over it and
 // refreshes on changed().
 #pragma once
@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "tool/chart/chart_recorder_state.h"
 #include "tool/link/link_client.h"
 #include "tool/link/transmit_ring.h"
+#include "tool/model/chart_recorder_state.h"
 #include "tool/model/control_state.h"
 #include "tool/model/exchange_state.h"
 #include "tool/model/flex_grid.h"

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "control/ostrel.h"
-#include "tool/chart/chart_recorder.h"
 #include "tool/link/link_requests.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/identification.h"
 #include "tool/model/parameter_blocks.h"

@@ -1,8 +1,8 @@
 #include "tool/model/request_tick.h"
 
 #include "control/ostrel.h"
-#include "tool/chart/chart_recorder.h"
 #include "tool/link/link_requests.h"
+#include "tool/model/chart_recorder.h"
 #include "tool/model/form1_model.h"
 #include "tool/model/governor_requests.h"
 #include "tool/model/monitoring.h"

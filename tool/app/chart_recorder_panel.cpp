@@ -1,4 +1,4 @@
-#include "tool/chart/chart_recorder_panel.h"
+#include "tool/app/chart_recorder_panel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "tool/chart/chart_recorder.h"
 #include "tool/chart/strip_chart_widget.h"
+#include "tool/model/chart_recorder.h"
 
 namespace {
 

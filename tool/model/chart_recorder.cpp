@@ -1,4 +1,4 @@
-#include "tool/chart/chart_recorder.h"
+#include "tool/model/chart_recorder.h"
 
 #include <QFileInfo>
 #include <QLocale>
