@@ -75,8 +75,9 @@ void LibmodbusTcpServer::serveConnection() {
     const int length = modbus_receive(ctx_, query);
     if (length < 0) break;  // the client has gone
     if (length > 0) {
-      modbus_reply(ctx_, query, length, mapping_);
+      // Counted before the reply goes out, so a client that has its reply sees it counted.
       ++served_;
+      modbus_reply(ctx_, query, length, mapping_);
     }
   }
   modbus_close(ctx_);
