@@ -67,9 +67,7 @@ void StartSignal::consume() {
   [[maybe_unused]] const ssize_t got = ::read(fd_, &count, sizeof count);
 }
 
-void LineIo::noteError(int error) {
-  if (error == EIO || error == ENXIO || error == ENODEV) lost_ = true;
-}
+bool meansPortGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 LineIo::Ready LineIo::waitFor(short events, int remainingMs) const {
   pollfd fds[2] = {{portFd_, events, 0}, {wake_.fd(), POLLIN, 0}};
@@ -106,7 +104,7 @@ std::optional<size_t> LineIo::read(uint8_t* data, size_t length, int timeoutMs) 
       lost_ = true;
       return done;
     } else if (errno != EAGAIN && errno != EINTR) {
-      noteError(errno);
+      if (meansPortGone(errno)) lost_ = true;  // once lost, it stays lost
       return done;
     }
   }
@@ -123,7 +121,7 @@ std::optional<size_t> LineIo::write(const uint8_t* data, size_t length, int time
       continue;
     }
     if (put < 0 && errno != EAGAIN && errno != EINTR) {
-      noteError(errno);
+      if (meansPortGone(errno)) lost_ = true;  // once lost, it stays lost
       return done;
     }
     const int remaining = msUntil(deadline);

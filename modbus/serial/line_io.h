@@ -45,6 +45,9 @@ class StartSignal {
   int fd_;
 };
 
+// True when `error` (an errno from a read or write) says the device itself failed or went away.
+bool meansPortGone(int error);
+
 // Port operations bounded by a time-out. Each returns std::nullopt when the wake signal cut it
 // short, else the number of bytes moved (fewer than asked on time-out or error). An error that
 // means the device itself failed or went away (EIO, ENXIO, ENODEV, a hang-up, an end of file)
@@ -61,9 +64,6 @@ class LineIo {
   // Waits until the port is ready for `events` or the deadline (ms from now) passes.
   enum class Ready { Port, TimedOut, Woken, Failed };
   Ready waitFor(short events, int remainingMs) const;
-
-  // Marks the port lost when `error` (an errno) says the device is gone.
-  void noteError(int error);
 
   int portFd_;
   const WakeSignal& wake_;

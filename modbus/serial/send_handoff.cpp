@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/local_connection.h"
+#include "serial/line_io.h"
 #include "serial/serial_worker.h"
 
 namespace brennix {
@@ -188,7 +189,7 @@ void SendHandoff::collect(bool final, bool hungUp) {
     // the same, and the poll tells them apart.
     if (got == 0 || errno == EAGAIN) {
       lost = hungUp || hasHungUp(local.port.fd());
-    } else if (errno == EIO || errno == ENXIO || errno == ENODEV) {
+    } else if (meansPortGone(errno)) {
       lost = true;
     } else {
       failed = true;  // the read ends here, as at its deadline
